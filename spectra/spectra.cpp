@@ -67,8 +67,7 @@ static void radix2(fft_complex *in, int32_t n, double factor) {
 
 // Direct transform shared by dft and idft: factor is 2.0 or -2.0, and the inverse divides
 // each sum by n.
-static void direct(const fft_complex *in, fft_complex *out, int32_t n, double factor,
-                   bool divide) {
+static void direct(const fft_complex *in, fft_complex *out, int32_t n, double factor, bool divide) {
     const double count = static_cast<double>(n);
     for (int32_t k = 0; k < n; ++k) {
         double sum_re = 0.0;
