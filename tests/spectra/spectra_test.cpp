@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <latch>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -364,15 +367,17 @@ TEST(Transforms, CountsOutsideTheContractLeaveBothArraysUntouched) {
         Transform fn;
         std::vector<int32_t> counts;
     };
-    const auto dft = [](fft_complex *in, fft_complex *out, int32_t n) { lib.dft(in, out, n); };
-    const auto idft = [](fft_complex *in, fft_complex *out, int32_t n) { lib.idft(in, out, n); };
+    const auto call_dft = [](fft_complex *in, fft_complex *out, int32_t n) { lib.dft(in, out, n); };
+    const auto call_idft = [](fft_complex *in, fft_complex *out, int32_t n) {
+        lib.idft(in, out, n);
+    };
     const std::vector<int32_t> not_positive = {0, -1, -5, INT_MIN};
     const std::vector<int32_t> fast_counts = {0, -1, -5, INT_MIN, 3, 6, 12, 1000, INT_MAX};
     const Row rows[] = {
         {"fft", lib.fft, fast_counts},
         {"ifft", lib.ifft, fast_counts},
-        {"dft", dft, not_positive},
-        {"idft", idft, not_positive},
+        {"dft", call_dft, not_positive},
+        {"idft", call_idft, not_positive},
     };
     const Samples in0 = awkward_samples(16), out0 = random_samples(16, 1);
     for (const Row &r : rows) {
