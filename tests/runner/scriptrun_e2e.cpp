@@ -10,6 +10,8 @@
 //                       written with CR LF. Expectations are written with LF and converted;
 //                       rows marked LF_ONLY or CRLF_ONLY run only in the matching mode.
 //   SCRIPTRUN_LUAJIT    the luajit that makes bytecode fixtures; default: the one CMake found.
+//   SCRIPTRUN_SANITIZED "1" when the program carries a sanitizer, whose shadow memory cannot
+//                       live under a capped address space: rows that cap it are skipped.
 
 #include "process.h"
 
@@ -672,9 +674,13 @@ void run_case(const Case &c, const std::vector<std::string> &command, bool crlf)
 TEST(Scriptrun, Table) {
     std::vector<std::string> command = command_from_env("SCRIPTRUN_CMD", SCRIPTRUN_PROGRAM);
     bool crlf = crlf_mode();
+    const char *sanitized = getenv("SCRIPTRUN_SANITIZED");
+    bool no_limits = sanitized != nullptr && std::string(sanitized) == "1";
     int ran = 0;
     for (const Case &c : cases) {
         if ((c.only == LF_ONLY && crlf) || (c.only == CRLF_ONLY && !crlf))
+            continue;
+        if (c.address_space_limit > 0 && no_limits)
             continue;
         run_case(c, command, crlf);
         ran++;
