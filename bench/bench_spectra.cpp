@@ -73,17 +73,11 @@ void BM_ifft(benchmark::State &state) {
     timed_in_place(state, ifft);
 }
 
-void straightforward_fft(fft_complex *in, fft_complex *out, int n) {
-    ref_fft(reinterpret_cast<ref_complex *>(in), reinterpret_cast<ref_complex *>(out), n);
-}
-void straightforward_ifft(fft_complex *in, fft_complex *out, int n) {
-    ref_ifft(reinterpret_cast<ref_complex *>(in), reinterpret_cast<ref_complex *>(out), n);
-}
 void BM_fft_straightforward(benchmark::State &state) {
-    timed_in_place(state, straightforward_fft);
+    timed_in_place(state, ref_fft);
 }
 void BM_ifft_straightforward(benchmark::State &state) {
-    timed_in_place(state, straightforward_ifft);
+    timed_in_place(state, ref_ifft);
 }
 
 void fftw_measured(benchmark::State &state, int sign) {

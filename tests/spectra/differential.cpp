@@ -1,50 +1,38 @@
 // The library against the step-by-step reference, bit for bit: every power of two up to 2^20 for
 // the radix-2 transforms (out separate from in, and out equal to in), a spread of lengths for the
-// direct transforms, on random values, on signed zeros mixed with small integers, and on values so
-// small that products, sums and the final scaling land among the subnormals.
+// direct transforms, on random values, on signed zeros alone, on signed zeros mixed with small
+// integers, and on values so small that products, sums and the final scaling land among the
+// subnormals.
 #include "reference.h"
+#include "spectra_loader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-using transform_fn = void (*)(ref_complex *, ref_complex *, int);
-
-struct library {
-    void *handle = nullptr;
-    transform_fn fft = nullptr;
-    transform_fn ifft = nullptr;
-    transform_fn dft = nullptr;
-    transform_fn idft = nullptr;
-};
-
-library lib;
-
-transform_fn symbol(const char *name) {
-    return reinterpret_cast<transform_fn>(dlsym(lib.handle, name));
-}
+spectra_api lib;
 
 class Differential : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        lib.handle = dlopen(SPECTRA_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib.handle, nullptr) << dlerror();
-        lib.fft = symbol("fft");
-        lib.ifft = symbol("ifft");
-        lib.dft = symbol("dft");
-        lib.idft = symbol("idft");
+        std::string error;
+        loaded = spectra_load(spectra_library_path(), lib, error);
+        load_error = error;
     }
     void SetUp() override {
-        ASSERT_TRUE(lib.fft && lib.ifft && lib.dft && lib.idft) << "an export is missing";
+        ASSERT_TRUE(loaded) << load_error;
     }
+    static bool loaded;
+    static std::string load_error;
 };
+bool Differential::loaded = false;
+std::string Differential::load_error;
 
 // splitmix64: the same stream on every platform, unlike the standard distributions.
 std::uint64_t next(std::uint64_t &state) {
@@ -54,13 +42,15 @@ std::uint64_t next(std::uint64_t &state) {
     return z ^ (z >> 31);
 }
 
-enum class kind { random, zeros_and_integers, subnormal };
-const kind kinds[] = {kind::random, kind::zeros_and_integers, kind::subnormal};
+enum class kind { random, signed_zeros, zeros_and_integers, subnormal };
+const kind kinds[] = {kind::random, kind::signed_zeros, kind::zeros_and_integers, kind::subnormal};
 
 const char *name(kind k) {
     switch (k) {
     case kind::random:
         return "random";
+    case kind::signed_zeros:
+        return "signed zeros";
     case kind::zeros_and_integers:
         return "signed zeros and small integers";
     case kind::subnormal:
@@ -76,9 +66,13 @@ double value(kind k, std::uint64_t &state) {
         // Uniform in [-1, 1), with now and then a much larger or smaller magnitude.
         return std::ldexp(static_cast<double>(x >> 11) * 0x1p-52 - 1.0,
                           (x & 7) == 0 ? static_cast<int>(x >> 3 & 63) - 32 : 0);
+    case kind::signed_zeros:
+        // Every sum is then a zero whose sign only the exact order of operations fixes.
+        return (x & 1) ? -0.0 : 0.0;
     case kind::zeros_and_integers: {
-        static const double pool[] = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0, 2.0, -2.0, 3.0, -3.0};
-        return pool[x % 10];
+        // Mostly zeros, so that many results are exact zeros or small integers too.
+        static const double pool[] = {1.0, -1.0, 2.0, -2.0, 3.0, -3.0};
+        return x % 8 < 6 ? ((x >> 8 & 1) ? -0.0 : 0.0) : pool[(x >> 16) % 6];
     }
     case kind::subnormal:
         return std::ldexp(static_cast<double>(static_cast<int>(x % 17) - 8), -1070);
@@ -86,8 +80,8 @@ double value(kind k, std::uint64_t &state) {
     return 0.0;
 }
 
-std::vector<ref_complex> samples(kind k, int n, std::uint64_t seed) {
-    std::vector<ref_complex> v(static_cast<std::size_t>(n));
+std::vector<fft_complex> samples(kind k, int n, std::uint64_t seed) {
+    std::vector<fft_complex> v(static_cast<std::size_t>(n));
     for (auto &c : v) {
         c.re = value(k, seed);
         c.im = value(k, seed);
@@ -96,7 +90,7 @@ std::vector<ref_complex> samples(kind k, int n, std::uint64_t seed) {
 }
 
 // Index of the first sample whose bytes differ, or -1.
-long first_difference(const std::vector<ref_complex> &a, const std::vector<ref_complex> &b) {
+long first_difference(const std::vector<fft_complex> &a, const std::vector<fft_complex> &b) {
     for (std::size_t i = 0; i < a.size(); i++) {
         if (std::memcmp(&a[i], &b[i], sizeof a[i]) != 0) {
             return static_cast<long>(i);
@@ -115,19 +109,19 @@ long first_difference(const std::vector<ref_complex> &a, const std::vector<ref_c
 
 struct radix2_pair {
     const char *name;
-    transform_fn reference;
-    transform_fn library::*under_test;
+    void (*reference)(fft_complex *, fft_complex *, int);
+    decltype(&::fft) spectra_api::*under_test;
 };
 
 struct direct_pair {
     const char *name;
-    void (*reference)(const ref_complex *, ref_complex *, int);
-    transform_fn library::*under_test;
+    void (*reference)(const fft_complex *, fft_complex *, int);
+    decltype(&::dft) spectra_api::*under_test;
 };
 
 TEST_F(Differential, Radix2MatchesReferenceForEveryPowerOfTwo) {
-    const radix2_pair pairs[] = {{"fft", ref_fft, &library::fft},
-                                 {"ifft", ref_ifft, &library::ifft}};
+    const radix2_pair pairs[] = {{"fft", ref_fft, &spectra_api::fft},
+                                 {"ifft", ref_ifft, &spectra_api::ifft}};
     for (const auto &pair : pairs) {
         for (kind k : kinds) {
             for (int p = 0; p <= 20; p++) {
@@ -137,11 +131,11 @@ TEST_F(Differential, Radix2MatchesReferenceForEveryPowerOfTwo) {
                 auto input = samples(k, n, 1000u + static_cast<unsigned>(p));
 
                 auto want_in = input;
-                std::vector<ref_complex> want_out(input.size());
+                std::vector<fft_complex> want_out(input.size());
                 pair.reference(want_in.data(), want_out.data(), n);
 
                 auto got_in = input;
-                std::vector<ref_complex> got_out(input.size());
+                std::vector<fft_complex> got_out(input.size());
                 (lib.*pair.under_test)(got_in.data(), got_out.data(), n);
                 EXPECT_SAME_BITS(got_out, want_out, what + ", out");
                 EXPECT_SAME_BITS(got_in, want_in, what + ", in afterwards");
@@ -155,8 +149,8 @@ TEST_F(Differential, Radix2MatchesReferenceForEveryPowerOfTwo) {
 }
 
 TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
-    const direct_pair pairs[] = {{"dft", ref_dft, &library::dft},
-                                 {"idft", ref_idft, &library::idft}};
+    const direct_pair pairs[] = {{"dft", ref_dft, &spectra_api::dft},
+                                 {"idft", ref_idft, &spectra_api::idft}};
     const int lengths[] = {1,   2,   3,   4,   5,    6,    7,    8,    9,    12,  15,
                            16,  17,  31,  32,  33,   60,   64,   100,  127,  128, 243,
                            256, 257, 500, 512, 1000, 1024, 1031, 1536, 1999, 2048};
@@ -166,10 +160,10 @@ TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
                 std::string what =
                     std::string(pair.name) + " n=" + std::to_string(n) + ", " + name(k);
                 const auto input = samples(k, n, 2000u + static_cast<unsigned>(n));
-                std::vector<ref_complex> want(input.size());
+                std::vector<fft_complex> want(input.size());
                 pair.reference(input.data(), want.data(), n);
                 auto in = input;
-                std::vector<ref_complex> got(input.size());
+                std::vector<fft_complex> got(input.size());
                 (lib.*pair.under_test)(in.data(), got.data(), n);
                 EXPECT_SAME_BITS(got, want, what);
                 EXPECT_SAME_BITS(in, input, what + ", in afterwards");

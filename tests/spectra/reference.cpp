@@ -8,7 +8,7 @@ namespace {
 // Written out so that no library constant is shared with the code under test.
 const double ref_pi = 4.0 * std::atan(1.0);
 
-void ref_swap(ref_complex *a, ref_complex *b) {
+void ref_swap(fft_complex *a, fft_complex *b) {
     double t;
     std::memcpy(&t, &a->re, sizeof t);
     std::memcpy(&a->re, &b->re, sizeof t);
@@ -22,7 +22,7 @@ bool is_pow2(int n) {
     return n > 0 && (n & (n - 1)) == 0;
 }
 
-void radix2(ref_complex *in, ref_complex *out, int n, double sign) {
+void radix2(fft_complex *in, fft_complex *out, int n, double sign) {
     if (!is_pow2(n)) {
         return;
     }
@@ -68,7 +68,7 @@ void radix2(ref_complex *in, ref_complex *out, int n, double sign) {
     }
 }
 
-void direct(const ref_complex *in, ref_complex *out, int n, double sign) {
+void direct(const fft_complex *in, fft_complex *out, int n, double sign) {
     for (int k = 0; k < n; k++) {
         double sre = 0.0;
         double sim = 0.0;
@@ -103,19 +103,19 @@ int ref_bitr(int index, int nbits) {
     return static_cast<int>(r);
 }
 
-void ref_fft(ref_complex *in, ref_complex *out, int n) {
+void ref_fft(fft_complex *in, fft_complex *out, int n) {
     radix2(in, out, n, 1.0);
 }
 
-void ref_ifft(ref_complex *in, ref_complex *out, int n) {
+void ref_ifft(fft_complex *in, fft_complex *out, int n) {
     radix2(in, out, n, -1.0);
 }
 
-void ref_dft(const ref_complex *in, ref_complex *out, int n) {
+void ref_dft(const fft_complex *in, fft_complex *out, int n) {
     direct(in, out, n, 1.0);
 }
 
-void ref_idft(const ref_complex *in, ref_complex *out, int n) {
+void ref_idft(const fft_complex *in, fft_complex *out, int n) {
     direct(in, out, n, -1.0);
 }
 }

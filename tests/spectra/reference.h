@@ -3,19 +3,14 @@
 // per sample, every product formed and rounded in the order the steps give.
 #pragma once
 
-// Same layout as the library's sample record: re, then im, 16 bytes, packed back to back.
-struct ref_complex {
-    double re;
-    double im;
-};
-static_assert(sizeof(ref_complex) == 16, "samples are two packed doubles");
+#include "spectra.h" // for the sample record alone
 
 extern "C" {
 int ref_bitr(int index, int nbits);
 // In place in `in`, then delivered to `out` (which may be `in`); n a power of two, or <= 0.
-void ref_fft(ref_complex *in, ref_complex *out, int n);
-void ref_ifft(ref_complex *in, ref_complex *out, int n);
+void ref_fft(fft_complex *in, fft_complex *out, int n);
+void ref_ifft(fft_complex *in, fft_complex *out, int n);
 // Out of place, any n >= 1; n <= 0 touches nothing.
-void ref_dft(const ref_complex *in, ref_complex *out, int n);
-void ref_idft(const ref_complex *in, ref_complex *out, int n);
+void ref_dft(const fft_complex *in, fft_complex *out, int n);
+void ref_idft(const fft_complex *in, fft_complex *out, int n);
 }
