@@ -205,32 +205,60 @@ void BM_idft_floor(benchmark::State &state) {
     direct_floor(state, -1.0);
 }
 
-void radix2_sizes(benchmark::internal::Benchmark *b) {
-    for (int p = 4; p <= 22; p++) {
-        b->Arg(1 << p);
-    }
-}
-void direct_sizes(benchmark::internal::Benchmark *b) {
-    for (int n : {16, 31, 64, 100, 128, 256, 257, 500, 512, 1000, 1024, 2048, 3000, 4096}) {
-        b->Arg(n);
-    }
-}
-
 } // namespace
 
-BENCHMARK(BM_fft)->Apply(radix2_sizes)->UseManualTime()->MinTime(0.1);
-BENCHMARK(BM_fft_floor)->Apply(radix2_sizes)->MinTime(0.1);
-BENCHMARK(BM_fft_fftw_measure)->Apply(radix2_sizes)->MinTime(0.1);
-BENCHMARK(BM_fft_fftw_oneshot)->Apply(radix2_sizes)->MinTime(0.1);
-BENCHMARK(BM_fft_straightforward)->Apply(radix2_sizes)->UseManualTime()->MinTime(0.1);
-BENCHMARK(BM_ifft)->Apply(radix2_sizes)->UseManualTime()->MinTime(0.1);
-BENCHMARK(BM_ifft_floor)->Apply(radix2_sizes)->MinTime(0.1);
-BENCHMARK(BM_ifft_fftw_measure)->Apply(radix2_sizes)->MinTime(0.1);
-BENCHMARK(BM_ifft_fftw_oneshot)->Apply(radix2_sizes)->MinTime(0.1);
-BENCHMARK(BM_ifft_straightforward)->Apply(radix2_sizes)->UseManualTime()->MinTime(0.1);
-BENCHMARK(BM_dft)->Apply(direct_sizes)->MinTime(0.1);
-BENCHMARK(BM_dft_floor)->Apply(direct_sizes)->MinTime(0.1);
-BENCHMARK(BM_idft)->Apply(direct_sizes)->MinTime(0.1);
-BENCHMARK(BM_idft_floor)->Apply(direct_sizes)->MinTime(0.1);
-
-BENCHMARK_MAIN();
+// Each size runs its whole row (the transform, its floor, FFTW, the straightforward form) side
+// by side, so that the ratios compare figures taken moments apart on a machine whose load may
+// change; all but the slow straightforward form are repeated, and the report keeps the fastest.
+int main(int argc, char **argv) {
+    const int repeat = 3;
+    struct entry {
+        const char *name;
+        void (*fn)(benchmark::State &);
+        bool manual;
+        bool repeated;
+    };
+    const entry radix2[2][5] = {
+        {{"BM_fft", BM_fft, true, true},
+         {"BM_fft_floor", BM_fft_floor, false, true},
+         {"BM_fft_fftw_measure", BM_fft_fftw_measure, false, true},
+         {"BM_fft_fftw_oneshot", BM_fft_fftw_oneshot, false, true},
+         {"BM_fft_straightforward", BM_fft_straightforward, true, false}},
+        {{"BM_ifft", BM_ifft, true, true},
+         {"BM_ifft_floor", BM_ifft_floor, false, true},
+         {"BM_ifft_fftw_measure", BM_ifft_fftw_measure, false, true},
+         {"BM_ifft_fftw_oneshot", BM_ifft_fftw_oneshot, false, true},
+         {"BM_ifft_straightforward", BM_ifft_straightforward, true, false}}};
+    for (const auto &family : radix2) {
+        for (int p = 4; p <= 22; p++) {
+            for (const auto &e : family) {
+                auto *b = benchmark::RegisterBenchmark(e.name, e.fn)->Arg(1 << p)->MinTime(0.1);
+                if (e.manual) {
+                    b->UseManualTime();
+                }
+                if (e.repeated) {
+                    b->Repetitions(repeat)->ReportAggregatesOnly(false);
+                }
+            }
+        }
+    }
+    const entry direct_rows[4] = {{"BM_dft", BM_dft, false, true},
+                                  {"BM_dft_floor", BM_dft_floor, false, true},
+                                  {"BM_idft", BM_idft, false, true},
+                                  {"BM_idft_floor", BM_idft_floor, false, true}};
+    for (int n : {16, 31, 64, 100, 128, 256, 257, 500, 512, 1000, 1024, 2048, 3000, 4096}) {
+        for (const auto &e : direct_rows) {
+            benchmark::RegisterBenchmark(e.name, e.fn)
+                ->Arg(n)
+                ->MinTime(n > 1024 ? 0.2 : 0.1)
+                ->Repetitions(repeat);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,7 +9,8 @@ import sys
 
 
 def load(path):
-    """Mean real time in nanoseconds by (benchmark, argument), plus the run's context."""
+    """Real time per iteration in nanoseconds by (benchmark, argument), the fastest of the
+    repetitions, plus the run's context."""
     with open(path) as f:
         doc = json.load(f)
     times = {}
@@ -19,7 +20,9 @@ def load(path):
         parts = b["run_name"].split("/")
         arg = int(parts[1]) if len(parts) > 1 and parts[1].isdigit() else None
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-        times[(parts[0], arg)] = b["real_time"] * scale
+        t = b["real_time"] * scale
+        key = (parts[0], arg)
+        times[key] = min(t, times.get(key, t))
     return times, doc["context"]
 
 
@@ -44,7 +47,9 @@ def pow2(n):
 def main():
     spectra_json, scriptrun_json, md_out, data_dir = sys.argv[1:5]
     sp, ctx = load(spectra_json)
-    sr, _ = load(scriptrun_json) if os.path.exists(scriptrun_json) else ({}, None)
+    # A filtered run may leave the second program's output empty.
+    has_sr = os.path.exists(scriptrun_json) and os.path.getsize(scriptrun_json) > 0
+    sr, _ = load(scriptrun_json) if has_sr else ({}, None)
     os.makedirs(data_dir, exist_ok=True)
     g = lambda name, n=None: sp.get((name, n)) if (name, n) in sp else sr.get((name, n))
 
@@ -63,7 +68,8 @@ def main():
                "against the floor (lower is better; 1.00× would be all time spent in cos/sin). "
                "`fft` and the straightforward form are timed per call on a fresh copy of the input; "
                "FFTW's measured plan is timed on execute only, its one-shot as estimate plan + "
-               "execute + destroy.\n")
+               "execute + destroy. Each size's row is measured side by side; every figure but the "
+               "straightforward form's is the fastest of three repetitions.\n")
 
     summary = []
     for t in ("fft", "ifft"):

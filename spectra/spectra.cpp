@@ -392,21 +392,35 @@ void radix2(fft_complex *in, fft_complex *out, int32_t n, double factor, bool sc
 
 } // namespace
 
+// One term of a direct sum: the sample turned by the angle's twiddle, added to the sums.
+static inline void accumulate(const fft_complex &x, twiddle w, double &sum_re, double &sum_im) {
+    sum_re = (x.re * w.c + x.im * w.s) + sum_re;
+    sum_im = (x.im * w.c - x.re * w.s) + sum_im;
+}
+
+static inline twiddle twiddle_of(double angle) {
+    twiddle w;
+    cos_sin(angle, &w.c, &w.s);
+    return w;
+}
+
 // Direct transform shared by dft and idft: factor is 2.0 or -2.0, and the inverse divides
 // each sum by n.
 static void direct(const fft_complex *in, fft_complex *out, int32_t n, double factor, bool divide) {
     const double count = static_cast<double>(n);
     for (int32_t k = 0; k < n; ++k) {
+        // Neither k * j nor the angle is reduced: the angle is ((factor * pi) * k) * j / n, in
+        // this order; its first two factors are the same for the whole row.
+        const double turn = (factor * fft_pi) * static_cast<double>(k);
         double sum_re = 0.0;
         double sum_im = 0.0;
+        double angle = turn * 0.0 / count;
         for (int32_t j = 0; j < n; ++j) {
-            // Neither k * j nor the angle is reduced: the angle is formed in this order.
-            const double angle =
-                ((factor * fft_pi) * static_cast<double>(k)) * static_cast<double>(j) / count;
-            const double c = std::cos(angle);
-            const double s = std::sin(angle);
-            sum_re = (in[j].re * c + in[j].im * s) + sum_re;
-            sum_im = (in[j].im * c - in[j].re * s) + sum_im;
+            // The next angle is formed before this one's cosine and sine are asked for, so that
+            // its division overlaps with the call instead of holding up the next one.
+            const double next = turn * static_cast<double>(j + 1) / count;
+            accumulate(in[j], twiddle_of(angle), sum_re, sum_im);
+            angle = next;
         }
         if (divide) {
             out[k].re = sum_re / count;
