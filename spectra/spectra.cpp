@@ -11,6 +11,9 @@
 
 // Two butterflies at a time in AVX registers where the processor has them (checked at run time);
 // only in 64-bit builds for systems whose compilers align spilled AVX registers on the stack.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
 #include <immintrin.h>
 #define SPECTRA_AVX 1
@@ -341,12 +344,25 @@ void reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool sc
     }
     fft_complex a[T][T];
     fft_complex b[T][T];
-    for (int32_t mid = 0; mid < (1 << midbits); ++mid) {
-        const int32_t rmid =
-            midbits ? static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(mid), midbits)) : 0;
-        if (rmid < mid) {
-            continue; // exchanged together with its partner tile
+#if defined(__SSE2__)
+    // A large separate out is written past the caches: nothing reads it back here, and its
+    // lines need not be fetched first nor push the samples still to be exchanged out of cache.
+    const bool stream = out != in && n >= (1 << 16) && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+#endif
+    auto deliver_row = [&](fft_complex *to, const fft_complex *from, bool scaled, double by) {
+#if defined(__SSE2__)
+        if (stream) {
+            const __m128d f = _mm_set1_pd(by);
+            for (int32_t j = 0; j < T; ++j) {
+                const __m128d x = _mm_loadu_pd(&from[j].re);
+                _mm_stream_pd(&to[j].re, scaled ? _mm_mul_pd(x, f) : x);
+            }
+            return;
         }
+#endif
+        deliver(to, from, T, scaled, by);
+    };
+    auto exchange_tiles = [&](int32_t mid, int32_t rmid) {
         fft_complex *ta = in + (mid << tbits);
         fft_complex *tb = in + (rmid << tbits);
         for (int32_t i = 0; i < T; ++i) {
@@ -361,12 +377,38 @@ void reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool sc
                 std::memcpy(&ra[j], &b[rev_t[j]][rev_t[i]], sizeof ra[j]);
                 std::memcpy(&rb[j], &a[rev_t[j]][rev_t[i]], sizeof rb[j]);
             }
-            deliver(out + (ra - in), ra, T, scale, inv);
+            deliver_row(out + (ra - in), ra, scale, inv);
             if (rmid != mid) {
-                deliver(out + (rb - in), rb, T, scale, inv);
+                deliver_row(out + (rb - in), rb, scale, inv);
+            }
+        }
+    };
+    // The rows of a tile lie far apart, each in a page of its own. Taking the middle values in
+    // groups whose G low and G high bits run through all values, while the bits between stay
+    // fixed, makes a group's tiles and their partners share few rows of pages, so the
+    // processor's page cache holds them all.
+    constexpr int32_t G = 4;
+    const int32_t gbits = midbits >= 2 * G ? G : 0;
+    const int32_t inner = midbits - 2 * gbits;
+    for (int32_t m = 0; m < (1 << inner); ++m) {
+        for (int32_t hi = 0; hi < (1 << gbits); ++hi) {
+            for (int32_t lo = 0; lo < (1 << gbits); ++lo) {
+                const int32_t mid = (hi << (midbits - gbits)) | (m << gbits) | lo;
+                const int32_t rmid =
+                    midbits
+                        ? static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(mid), midbits))
+                        : 0;
+                if (rmid >= mid) { // else exchanged together with its partner tile
+                    exchange_tiles(mid, rmid);
+                }
             }
         }
     }
+#if defined(__SSE2__)
+    if (stream) {
+        _mm_sfence(); // the streamed stores are seen by everyone before the call returns
+    }
+#endif
 }
 
 // The whole radix-2 transform: stages, reordering, delivery. factor is 2.0 or -2.0.
