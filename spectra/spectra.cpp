@@ -345,23 +345,50 @@ void reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool sc
     fft_complex a[T][T];
     fft_complex b[T][T];
 #if defined(__SSE2__)
-    // A large separate out is written past the caches: nothing reads it back here, and its
-    // lines need not be fetched first nor push the samples still to be exchanged out of cache.
-    const bool stream = out != in && n >= (1 << 16) && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
-#endif
-    auto deliver_row = [&](fft_complex *to, const fft_complex *from, bool scaled, double by) {
-#if defined(__SSE2__)
-        if (stream) {
-            const __m128d f = _mm_set1_pd(by);
-            for (int32_t j = 0; j < T; ++j) {
-                const __m128d x = _mm_loadu_pd(&from[j].re);
-                _mm_stream_pd(&to[j].re, scaled ? _mm_mul_pd(x, f) : x);
-            }
-            return;
+    // Each sample is written to in and, from the same register, to out: out is never read back.
+    // A large separate out is written past the caches: its lines need not be fetched first nor
+    // push the samples still to be exchanged out of cache.
+    const bool separate = out != in;
+    const bool stream = separate && n >= (1 << 16) && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+    const __m128d by = _mm_set1_pd(inv);
+    auto put = [&](fft_complex *to_in, fft_complex *to_out, const fft_complex *from) {
+        __m128d v = _mm_loadu_pd(&from->re);
+        if (separate) {
+            _mm_storeu_pd(&to_in->re, v);
         }
-#endif
-        deliver(to, from, T, scaled, by);
+        if (scale) {
+            v = _mm_mul_pd(v, by);
+        }
+        if (stream) {
+            _mm_stream_pd(&to_out->re, v);
+        } else {
+            _mm_storeu_pd(&to_out->re, v);
+        }
     };
+    auto exchange_tiles = [&](int32_t mid, int32_t rmid) {
+        fft_complex *ta = in + (mid << tbits);
+        fft_complex *tb = in + (rmid << tbits);
+        for (int32_t i = 0; i < T; ++i) {
+            std::memcpy(a[i], ta + i * row, sizeof a[i]);
+            std::memcpy(b[i], tb + i * row, sizeof b[i]);
+        }
+        // Sample (i, j) of one tile is sample (rev j, rev i) of the other.
+        for (int32_t i = 0; i < T; ++i) {
+            fft_complex *ra = ta + i * row;
+            fft_complex *rb = tb + i * row;
+            fft_complex *oa = out + (ra - in);
+            fft_complex *ob = out + (rb - in);
+            for (int32_t j = 0; j < T; ++j) {
+                put(&ra[j], &oa[j], &b[rev_t[j]][rev_t[i]]);
+            }
+            if (rmid != mid) {
+                for (int32_t j = 0; j < T; ++j) {
+                    put(&rb[j], &ob[j], &a[rev_t[j]][rev_t[i]]);
+                }
+            }
+        }
+    };
+#else
     auto exchange_tiles = [&](int32_t mid, int32_t rmid) {
         fft_complex *ta = in + (mid << tbits);
         fft_complex *tb = in + (rmid << tbits);
@@ -377,12 +404,13 @@ void reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool sc
                 std::memcpy(&ra[j], &b[rev_t[j]][rev_t[i]], sizeof ra[j]);
                 std::memcpy(&rb[j], &a[rev_t[j]][rev_t[i]], sizeof rb[j]);
             }
-            deliver_row(out + (ra - in), ra, scale, inv);
+            deliver(out + (ra - in), ra, T, scale, inv);
             if (rmid != mid) {
-                deliver_row(out + (rb - in), rb, scale, inv);
+                deliver(out + (rb - in), rb, T, scale, inv);
             }
         }
     };
+#endif
     // The rows of a tile lie far apart, each in a page of its own. Taking the middle values in
     // groups whose G low and G high bits run through all values, while the bits between stay
     // fixed, makes a group's tiles and their partners share few rows of pages, so the
