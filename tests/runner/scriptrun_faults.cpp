@@ -380,6 +380,13 @@ const std::vector<Fault> faults = {
          return keep_old_tmp(s);
      },
      true},
+    {"engine that runs out of memory loading the text",
+     [](Scene &s) {
+         // Room for the intake but not for the engine's load: its own protected error.
+         s.run.address_space_limit = 20 * MiB;
+         return source_file(s, long_line + "\n", "not enough memory");
+     },
+     true},
 };
 
 void check_tmp(const Fault &f, const Scene &s) {
