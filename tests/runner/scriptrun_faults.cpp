@@ -1,9 +1,9 @@
 // Faults and bad input for scriptrun: files it must refuse or cannot open, pipes, random bytes,
 // broken bytecode, huge console lines, standard streams that are closed or full, a "tmp.lua"
 // that cannot be written, and too little memory. Every row runs the program as a process in a
-// fresh temporary folder; it must end with status 0, print exactly what is expected, put at
-// most one line on standard error (exactly one where a message is due) and leave "tmp.lua"
-// either exactly the script text or as it was.
+// fresh temporary folder; it must end with status 0, print exactly what is expected, put
+// exactly one line on standard error where a message is due and nothing there otherwise, and
+// leave "tmp.lua" either exactly the script text or as it was.
 //
 // Environment: SCRIPTRUN_CMD (command prefix, default the scriptrun built here),
 // SCRIPTRUN_LUAJIT (the luajit that makes bytecode), SCRIPTRUN_SANITIZED ("1": the program
