@@ -55,7 +55,7 @@ def check_scriptrun(path, source_path, lzss):
     lua_names = set()
     for entry in pe.DIRECTORY_ENTRY_IMPORT:
         if entry.dll.decode().lower() == "lua51.dll":
-            lua_names = {imp.name.decode() for imp in entry.imports if imp.name}
+            lua_names |= {imp.name.decode() for imp in entry.imports if imp.name}
     for fn in ("luaL_newstate", "luaL_openlibs", "lua_checkstack", "lua_pcall",
                "lua_tolstring", "lua_close"):
         check(fn in lua_names, f"scriptrun.exe takes {fn} from lua51.dll")
@@ -130,6 +130,14 @@ def check_spectra(path):
     dlls = imported_dlls(pe)
     check(dlls <= {"kernel32.dll", "msvcrt.dll"},
           f"spectra.dll needs nothing beyond the C runtime: {sorted(dlls)}")
+    # The C runtime's cosine and sine, not the compiler library's x87 ones linked in.
+    crt = set()
+    for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
+        if entry.dll.decode().lower() == "msvcrt.dll":
+            crt |= {imp.name.decode() for imp in entry.imports if imp.name}
+    for fn in ("cos", "sin"):
+        check(fn in crt, f"spectra.dll takes {fn} from msvcrt.dll")
+    check("sincos" not in crt, "spectra.dll calls no sincos")
 
 
 def main(argv):
