@@ -65,4 +65,4 @@ cp -u "$win/x86_64/bin/scriptrun.exe" "$win/luajit/bin/lua51.dll" "$win/i686/bin
 ctest --test-dir "$win/x86_64" --output-on-failure -j"$jobs"
 ctest --test-dir "$win/i686" --output-on-failure -j"$jobs"
 SCRIPTRUN_CMD="wine $win/dist/scriptrun.exe" SCRIPTRUN_TEXTMODE=crlf \
-    ctest --test-dir "$root/build" --output-on-failure -j"$jobs" --no-tests=error -R "^runner"
+    ctest --test-dir "$root/build" --output-on-failure -j"$jobs" --no-tests=error -R "^scriptrun_e2e$"
