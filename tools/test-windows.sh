@@ -36,10 +36,14 @@ fi
 # installers, and one wineserver kept alive for every test of the run. Its helper
 # processes are started here, away from the tests' output: a test whose pipes they
 # inherited would not end before them.
+# A server still running for this prefix (the few seconds one lingers after its last
+# program, or one left by an interrupted run) is ended first.
 export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 </dev/null
+mkdir -p "$WINEPREFIX"
+wineserver -k >/dev/null 2>&1 </dev/null || true
 wineserver -p >/dev/null 2>&1 </dev/null
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 </dev/null
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 
 # The two cross builds: the runner for 64-bit, the library and its tests for 32-bit. Each
