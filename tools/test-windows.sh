@@ -33,11 +33,10 @@ if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 # Wine: a prefix of its own in the build folder, quiet, without the Mono and Gecko
-# installers, and one wineserver kept alive for every test of the run. Its helper
-# processes are started here, away from the tests' output: a test whose pipes they
-# inherited would not end before them.
-# A server still running for this prefix (the few seconds one lingers after its last
-# program, or one left by an interrupted run) is ended first.
+# installers, and one wineserver kept alive for every test of the run. A server still
+# running for this prefix (one lingers a few seconds after its last program) is ended
+# first. Wine's helper processes are started here, away from the tests' output: a test
+# whose pipes they inherited would not end before them.
 export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 wineserver -k >/dev/null 2>&1 </dev/null || true
@@ -53,7 +52,8 @@ configure() { # folder toolchain options...
     shift 2
     PKG_CONFIG_LIBDIR="$win/luajit/lib/pkgconfig" cmake -S "$root" -B "$dir" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DWERROR="$werror" -DBUILD_TESTING=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$dir/bin" "$@" >/dev/null
+        -DWERROR="$werror" -DBUILD_TESTING=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$dir/bin" \
+        "$@" >/dev/null
 }
 configure "$win/x86_64" mingw-x86_64.cmake -DBUILD_SPECTRA=OFF -DMINGW_PREFIXES="$win/luajit"
 configure "$win/i686" mingw-i686.cmake -DBUILD_RUNNER=OFF -DGTest_DIR="$gtest/lib/cmake/GTest"
@@ -65,8 +65,11 @@ cp -u "$win/x86_64/bin/scriptrun.exe" "$win/luajit/bin/lua51.dll" "$win/i686/bin
     "$win/dist/"
 
 # The tests: the binaries read back and run under Wine, then the native end-to-end table
-# against scriptrun.exe with the Windows text mode.
-ctest --test-dir "$win/x86_64" --output-on-failure -j"$jobs"
-ctest --test-dir "$win/i686" --output-on-failure -j"$jobs"
+# against scriptrun.exe with the Windows text mode. All three run; any failure fails the run.
+status=0
+ctest --test-dir "$win/x86_64" --output-on-failure -j"$jobs" || status=1
+ctest --test-dir "$win/i686" --output-on-failure -j"$jobs" || status=1
 SCRIPTRUN_CMD="wine $win/dist/scriptrun.exe" SCRIPTRUN_TEXTMODE=crlf \
-    ctest --test-dir "$root/build" --output-on-failure -j"$jobs" --no-tests=error -R "^scriptrun_e2e$"
+    ctest --test-dir "$root/build" --output-on-failure --no-tests=error -R "^scriptrun_e2e$" ||
+    status=1
+exit "$status"
