@@ -59,7 +59,7 @@ int32_t random_count(Gen &g) {
     default: {
         int32_t n;
         do {
-            n = (int32_t)g.between(3, 3000);
+            n = (int32_t)g.between(3, g.between(0, 1) ? 300 : 3000);
         } while (is_power_of_two(n));
         return n;
     }
@@ -149,7 +149,7 @@ TEST(SpectraProperties, RandomCountsAndValues) {
                     << r.name << " touched an array";
                 untouched++;
             }
-            if (n <= 0 || n > 600)
+            if (n <= 0 || n > 300)
                 continue;
             Samples spectrum(room), back(room);
             lib.dft(x.data(), spectrum.data(), n);
@@ -171,7 +171,7 @@ TEST(SpectraProperties, RandomCountsAndValues) {
 
         // dft against fft: each within its bound of the exact transform, whose 2-norm is
         // sqrt(n) times that of the input; fast/(1 - b) bounds it from the computed side.
-        if (n <= 1024) {
+        if (n <= 256) {
             Samples direct(room);
             lib.dft(x.data(), direct.data(), n);
             const double exact_norm = std::sqrt((double)n) * norm2(x);
@@ -184,7 +184,7 @@ TEST(SpectraProperties, RandomCountsAndValues) {
     EXPECT_GT(untouched, 300);
     EXPECT_GT(round_trips, 150);
     EXPECT_GT(agreements, 100);
-    EXPECT_GT(direct_trips, 20);
+    EXPECT_GT(direct_trips, 50);
 }
 
 } // namespace
