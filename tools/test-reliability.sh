@@ -114,7 +114,8 @@ fuzz() { # mode, seed folder, then the target's arguments
             AFL_CUSTOM_MUTATOR_LIBRARY="$scratch/no_escape.so" \
             ASAN_OPTIONS="abort_on_error=1:symbolize=0:detect_leaks=0" \
             UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:symbolize=0" \
-            afl-fuzz -V "$fuzz_seconds" -t 2000 -m none -i "$seeds" -o out -- "$fuzzed" "$@" \
+            afl-fuzz -V "$fuzz_seconds" -t 2000 -m none -x "$root/tests/fuzz/intake.dict" \
+                -i "$seeds" -o out -- "$fuzzed" "$@" \
             >afl.log 2>&1) || {
         tail -n 30 "$scratch/$mode/afl.log"
         fail "afl-fuzz could not run in $mode mode"
