@@ -117,7 +117,7 @@ layout)
     list_tree "$STAGE" >"$tmp/listing"
     compare_manifest "$tmp/listing" "the staged tree"
     [ -x "$STAGE/$BINDIR/scriptrun" ] || fail "scriptrun is not executable"
-    cmp "$SRC_DIR/../../spectra/spectra.h" "$STAGE/$INCLUDEDIR/spectra.h" ||
+    cmp "$HEADER" "$STAGE/$INCLUDEDIR/spectra.h" ||
         fail "the installed header differs from spectra/spectra.h"
     check_elf "$STAGE"
     ;;
@@ -145,7 +145,7 @@ cmake-package)
     # No LD_LIBRARY_PATH: the imported target's location alone leads to the library.
     check_consumer "C consumer of spectra::spectra" "$tmp/build/consumer_c"
     check_consumer "C++ consumer of spectra::spectra" "$tmp/build/consumer_cxx"
-    # The version file refuses another major version.
+    # The version file refuses another major version (its compatibility is the SONAME's).
     if "$CMAKE" -S "$SRC_DIR/cmake-consumer" -B "$tmp/other" -DCMAKE_PREFIX_PATH="$STAGE" \
         -DEXPECTED_VERSION="$((SO_VERSION + 1)).0" >/dev/null 2>&1; then
         fail "find_package accepted version $((SO_VERSION + 1)).0"
@@ -155,7 +155,7 @@ cmake-package)
 lua)
     scratch
     want=$'bin 32: 1000 Hz, amplitude 1.00\nbin 80: 2500 Hz, amplitude 0.50'
-    # One row per way of finding the library: name, label, environment.
+    # One row per script and way of finding the library: label|script|environment.
     while IFS='|' read -r label script envs; do
         # shellcheck disable=SC2086 # envs is a list of NAME=VALUE words
         run_scriptrun "$script" $envs
