@@ -28,15 +28,15 @@ typedef struct fft_complex {
 ]]
 end
 ffi.cdef [[
-int fft_bitr(int index, int nbits);
+int32_t fft_bitr(int32_t index, int32_t nbits);
 void fft_swap(fft_complex *a, fft_complex *b);
-void fft(fft_complex *in, fft_complex *out, int n);
-void ifft(fft_complex *in, fft_complex *out, int n);
-void dft(const fft_complex *in, fft_complex *out, int n);
-void idft(const fft_complex *in, fft_complex *out, int n);
-int test01(int n);
-int test02(int n);
-int test03(int n);
+void fft(fft_complex *in, fft_complex *out, int32_t n);
+void ifft(fft_complex *in, fft_complex *out, int32_t n);
+void dft(const fft_complex *in, fft_complex *out, int32_t n);
+void idft(const fft_complex *in, fft_complex *out, int32_t n);
+int32_t test01(int32_t n);
+int32_t test02(int32_t n);
+int32_t test03(int32_t n);
 ]]
 
 local function load_library()
