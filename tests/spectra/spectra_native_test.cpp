@@ -1,0 +1,162 @@
+// Native-only tests of libspectra: its transforms held against FFTW in long double as an
+// independent oracle, and its dynamic symbol table read with the toolchain's nm.
+#include "error_bounds.h"
+#include "spectra_loader.h"
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+spectra_api lib;
+
+struct LoadSpectra : ::testing::Environment {
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(spectra_load(spectra_library_path(), lib, error)) << error;
+    }
+};
+
+const ::testing::Environment *const load_spectra =
+    ::testing::AddGlobalTestEnvironment(new LoadSpectra);
+
+using Samples = std::vector<fft_complex>;
+using Exact = std::vector<long double>; // re, im interleaved
+
+Samples random_samples(int n, uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    Samples x(n);
+    for (fft_complex &v : x) {
+        v.re = uniform(rng);
+        v.im = uniform(rng);
+    }
+    return x;
+}
+
+// The transform of x by FFTW in long double; the inverse one divided by n like the library's.
+Exact oracle(const Samples &x, bool inverse) {
+    const int n = static_cast<int>(x.size());
+    fftwl_complex *in = fftwl_alloc_complex(n);
+    fftwl_complex *out = fftwl_alloc_complex(n);
+    fftwl_plan plan =
+        fftwl_plan_dft_1d(n, in, out, inverse ? FFTW_BACKWARD : FFTW_FORWARD, FFTW_ESTIMATE);
+    for (int k = 0; k < n; ++k) {
+        in[k][0] = x[k].re;
+        in[k][1] = x[k].im;
+    }
+    fftwl_execute(plan);
+    Exact y(2 * n);
+    for (int k = 0; k < n; ++k) {
+        y[2 * k] = inverse ? out[k][0] / n : out[k][0];
+        y[2 * k + 1] = inverse ? out[k][1] / n : out[k][1];
+    }
+    fftwl_destroy_plan(plan);
+    fftwl_free(in);
+    fftwl_free(out);
+    return y;
+}
+
+long double sq(long double v) {
+    return v * v;
+}
+
+// ||got - exact||_2 / ||exact||_2
+double relative_l2(const Samples &got, const Exact &exact) {
+    long double diff = 0, ref = 0;
+    for (size_t k = 0; k < got.size(); ++k) {
+        diff += sq(got[k].re - exact[2 * k]) + sq(got[k].im - exact[2 * k + 1]);
+        ref += sq(exact[2 * k]) + sq(exact[2 * k + 1]);
+    }
+    return static_cast<double>(std::sqrt(diff / ref));
+}
+
+// max_k |got_k - exact_k|
+double max_error(const Samples &got, const Exact &exact) {
+    long double worst = 0;
+    for (size_t k = 0; k < got.size(); ++k) {
+        worst = std::max(
+            worst, std::sqrt(sq(got[k].re - exact[2 * k]) + sq(got[k].im - exact[2 * k + 1])));
+    }
+    return static_cast<double>(worst);
+}
+
+double norm1(const Samples &x) {
+    double sum = 0;
+    for (const fft_complex &v : x) {
+        sum += std::hypot(v.re, v.im);
+    }
+    return sum;
+}
+
+TEST(Oracle, RadixTwoTransformsWithinALogBound) {
+    double worst_ratio = 0;
+    for (int bits = 0; bits <= 18; ++bits) {
+        const int n = 1 << bits;
+        const double bound = radix2_bound(n);
+        for (bool inverse : {false, true}) {
+            const Samples x = random_samples(n, 1000 + 2 * bits + inverse);
+            Samples in = x, out(n);
+            (inverse ? lib.ifft : lib.fft)(in.data(), out.data(), n);
+            const double err = relative_l2(out, oracle(x, inverse));
+            EXPECT_LE(err, bound) << (inverse ? "ifft" : "fft") << " n=" << n;
+            if (n > 1) {
+                worst_ratio = std::max(worst_ratio, err / bound);
+            }
+        }
+    }
+    std::printf("largest fft/ifft error: %.3g of the bound\n", worst_ratio);
+}
+
+TEST(Oracle, DirectTransformsWithinALinearBound) {
+    // Primes, powers of two and composite lengths up to about a thousand.
+    const int lengths[] = {1,  2,   3,   4,   5,   7,   12,  16,  17,  31,   60,  64,
+                           97, 100, 127, 128, 251, 256, 257, 509, 727, 1000, 1009};
+    double worst_ratio = 0;
+    for (int n : lengths) {
+        for (bool inverse : {false, true}) {
+            const Samples x = random_samples(n, 5000 + 2 * n + inverse);
+            Samples out(n);
+            (inverse ? lib.idft : lib.dft)(x.data(), out.data(), n);
+            // The bound scales with sum_j |x_j|, and for idft with that sum over n.
+            const double bound = direct_bound(n) * norm1(x) / (inverse ? n : 1);
+            const double err = max_error(out, oracle(x, inverse));
+            EXPECT_LE(err, bound) << (inverse ? "idft" : "dft") << " n=" << n;
+            worst_ratio = std::max(worst_ratio, err / bound);
+        }
+    }
+    std::printf("largest dft/idft error: %.3g of the bound\n", worst_ratio);
+}
+
+TEST(Exports, DynamicSymbolTableHoldsExactlyTheNineNames) {
+    const std::string command =
+        std::string("\"") + SPECTRA_NM + "\" -D --defined-only \"" + spectra_library_path() + "\"";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr) << command;
+    std::set<std::string> found;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        // "<address> <type> <name>[@version]"
+        std::istringstream fields(line);
+        std::string address, type, name;
+        if (fields >> address >> type >> name) {
+            found.insert(name.substr(0, name.find('@')));
+            EXPECT_EQ(type, "T") << name << " is not a global function";
+        }
+    }
+    ASSERT_EQ(pclose(pipe), 0) << command;
+    const std::set<std::string> expected(std::begin(spectra_export_names),
+                                         std::end(spectra_export_names));
+    EXPECT_EQ(found, expected);
+}
+
+} // namespace
