@@ -128,9 +128,9 @@ pkgconfig)
     export PKG_CONFIG_LIBDIR="$STAGE/$LIBDIR/pkgconfig" PKG_CONFIG_PATH=
     version=$("$PKG_CONFIG" --modversion spectra)
     [ "$version" = "$EXPECTED_VERSION" ] || fail "spectra.pc says version $version"
-    # shellcheck disable=SC2046 # the flags are meant to split into words
-    "$CC" -std=c11 -Wall -Wextra -Werror -pedantic -o "$tmp/consumer" "$SRC_DIR/consumer.c" \
-        $("$PKG_CONFIG" --cflags --libs spectra)
+    # shellcheck disable=SC2046,SC2086 # the flags are meant to split into words
+    "$CC" $CONSUMER_CFLAGS -std=c11 -Wall -Wextra -Werror -pedantic -o "$tmp/consumer" \
+        "$SRC_DIR/consumer.c" $("$PKG_CONFIG" --cflags --libs spectra) $CONSUMER_LDFLAGS
     check_consumer "pkg-config consumer" env LD_LIBRARY_PATH="$STAGE/$LIBDIR" "$tmp/consumer"
     ;;
 
@@ -138,7 +138,9 @@ cmake-package)
     scratch
     "$CMAKE" -S "$SRC_DIR/cmake-consumer" -B "$tmp/build" -DCMAKE_PREFIX_PATH="$STAGE" \
         -DEXPECTED_VERSION="$EXPECTED_VERSION" -DCMAKE_C_COMPILER="$CC" \
-        -DCMAKE_CXX_COMPILER="$CXX" >"$tmp/configure.log" ||
+        -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_FLAGS="$CONSUMER_CFLAGS" \
+        -DCMAKE_CXX_FLAGS="$CONSUMER_CFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$CONSUMER_LDFLAGS" \
+        >"$tmp/configure.log" ||
         fail "configuring the consumer failed:"$'\n'"$(cat "$tmp/configure.log")"
     "$CMAKE" --build "$tmp/build" >"$tmp/build.log" ||
         fail "building the consumer failed:"$'\n'"$(cat "$tmp/build.log")"
