@@ -6,6 +6,15 @@ function(scriptrun_resources target)
   set(src ${PROJECT_SOURCE_DIR}/runner)
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/resources)
   file(MAKE_DIRECTORY ${gen})
+  # The version record's numbers and text, from the root CMakeLists.txt.
+  set(tweak ${PROJECT_VERSION_TWEAK})
+  if(tweak STREQUAL "")
+    set(tweak 0)
+  endif()
+  file(CONFIGURE OUTPUT ${gen}/scriptrun_version.h @ONLY CONTENT [[
+#define SCRIPTRUN_FILEVERSION @PROJECT_VERSION_MAJOR@,@PROJECT_VERSION_MINOR@,@PROJECT_VERSION_PATCH@,@tweak@
+#define SCRIPTRUN_VERSION_TEXT "@SCRIPTRUN_VERSION_TEXT@"
+]])
   add_custom_command(
     OUTPUT ${gen}/do_string.lzss
     COMMAND ${lzss_COMMAND} pack ${src}/do_string.cpp ${gen}/do_string.lzss
@@ -21,5 +30,5 @@ function(scriptrun_resources target)
   target_sources(${target} PRIVATE ${src}/scriptrun.rc)
   set_source_files_properties(${src}/scriptrun.rc PROPERTIES
     INCLUDE_DIRECTORIES ${gen}
-    OBJECT_DEPENDS "${gen}/do_string.lzss;${gen}/scriptrun.ico")
+    OBJECT_DEPENDS "${gen}/do_string.lzss;${gen}/scriptrun.ico;${gen}/scriptrun_version.h")
 endfunction()
