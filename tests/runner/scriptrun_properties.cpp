@@ -135,6 +135,8 @@ TEST_P(ScriptrunProperties, GatheringAndResultMatchTheModel) {
     for (int i = 0; i < cases && failures < 5; i++) {
         bool console = g.chance(50);
         std::string input = script(g);
+        if (console && g.chance(5))
+            input = "END\n" + input; // a first line "END" is script text
         if (console && g.chance(80))
             input += g.chance(50) ? "END\n" : "END\r\n";
         std::string text = console ? console_text_model(input) : file_text_model(input);
