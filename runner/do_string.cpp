@@ -12,6 +12,7 @@
 #include <cstring>
 #include <lua.hpp>
 #include <sys/stat.h>
+#include <utility>
 
 #define STR_LEN 512
 
@@ -59,7 +60,7 @@ int main(int argc, char *argv[]) {
         }
 
         // Sizes and counters are signed 32-bit: larger files are refused before any reading.
-        if (stat_overflow || (long long)stat_buf.st_size > INT32_MAX) {
+        if (stat_overflow || std::cmp_greater(stat_buf.st_size, INT32_MAX)) {
             fclose(fr);
             fprintf(stderr, "scriptrun: %s: script file of 2 GiB or more, not run\n", argv[1]);
             lua_close(L);

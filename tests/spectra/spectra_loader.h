@@ -9,10 +9,25 @@
 #include <string>
 
 #if defined(_WIN32)
-#error "no loader for this platform yet: add LoadLibrary/GetProcAddress versions below"
+#include <windows.h>
+
+inline void *loader_open(const char *path) {
+    return reinterpret_cast<void *>(LoadLibraryA(path));
+}
+
+inline void *loader_symbol(void *library, const char *name) {
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+inline std::string loader_error() {
+    DWORD code = GetLastError();
+    char text[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                   text, sizeof text, nullptr);
+    return "error " + std::to_string(code) + (*text ? std::string(": ") + text : "");
+}
 #else
 #include <dlfcn.h>
-#endif
 
 inline void *loader_open(const char *path) {
     return dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -26,6 +41,7 @@ inline std::string loader_error() {
     const char *text = dlerror();
     return text ? text : "unknown loader error";
 }
+#endif
 
 // The library's exports as resolved from one loaded copy.
 struct spectra_api {

@@ -1,0 +1,97 @@
+-- spectra.lua: libspectra for LuaJIT through its FFI.
+--
+--   local s = require("spectra")
+--   local a = s.array({{1, 0}, {2, 0}, {3, 0}, {4, 0}})
+--   local out = s.new(4)
+--   s.fft(a, out, 4)
+--   print(s.totable(out, 4)[2][1])        --> -2
+--
+-- The fields fft_bitr, fft_swap, fft, ifft, dft, idft, test01, test02 and test03 are
+-- the library's own functions, called directly on arrays of fft_complex; as in C, the
+-- caller owns the arrays, chooses the counts and keeps to the preconditions (see
+-- spectra(3)). Helpers: new(n) makes a zeroed array of n samples, array(t) makes one
+-- from a Lua table of {re, im} pairs, totable(a, n) turns n samples back into such pairs.
+--
+-- The library is loaded by name ("spectra", that is libspectra.so, then the runtime
+-- name libspectra.so.1) through the system's search path and LD_LIBRARY_PATH. When the
+-- environment variable SPECTRA_LIBRARY is set, it names the file to load instead.
+local ffi = require("ffi")
+
+-- A second copy of this module loaded under another name must not declare the record
+-- again: the FFI refuses to redefine a struct, while repeating a function is allowed.
+if not pcall(ffi.typeof, "fft_complex") then
+  ffi.cdef [[
+typedef struct fft_complex {
+  double re;
+  double im;
+} fft_complex;
+]]
+end
+ffi.cdef [[
+int32_t fft_bitr(int32_t index, int32_t nbits);
+void fft_swap(fft_complex *a, fft_complex *b);
+void fft(fft_complex *in, fft_complex *out, int32_t n);
+void ifft(fft_complex *in, fft_complex *out, int32_t n);
+void dft(const fft_complex *in, fft_complex *out, int32_t n);
+void idft(const fft_complex *in, fft_complex *out, int32_t n);
+int32_t test01(int32_t n);
+int32_t test02(int32_t n);
+int32_t test03(int32_t n);
+]]
+
+local function load_library()
+  local path = os.getenv("SPECTRA_LIBRARY")
+  if path and path ~= "" then
+    return ffi.load(path)
+  end
+  local ok, lib = pcall(ffi.load, "spectra")
+  if ok then
+    return lib
+  end
+  -- Without the development link libspectra.so, the runtime name still finds it.
+  local ok_runtime, lib_runtime = pcall(ffi.load, "libspectra.so.1")
+  if ok_runtime then
+    return lib_runtime
+  end
+  error(lib, 2)
+end
+
+local lib = load_library()
+local complex_array = ffi.typeof("fft_complex[?]")
+
+local M = {
+  -- The function values below do not keep the library loaded; this reference does.
+  library = lib,
+}
+for _, name in ipairs({ "fft_bitr", "fft_swap", "fft", "ifft", "dft", "idft",
+                        "test01", "test02", "test03" }) do
+  M[name] = lib[name]
+end
+
+-- A zeroed array of n samples (n may be 0).
+function M.new(n)
+  return complex_array(n)
+end
+
+-- An array made from a Lua table of {re, im} pairs; also returns the count.
+function M.array(pairs_)
+  local n = #pairs_
+  local a = complex_array(n)
+  for k = 1, n do
+    local p = pairs_[k]
+    a[k - 1].re = p[1]
+    a[k - 1].im = p[2]
+  end
+  return a, n
+end
+
+-- The first n samples of an array as a Lua table of {re, im} pairs.
+function M.totable(a, n)
+  local t = {}
+  for k = 1, n do
+    t[k] = { a[k - 1].re, a[k - 1].im }
+  end
+  return t
+end
+
+return M

@@ -1,0 +1,2 @@
+x = 'crlf'
+return x

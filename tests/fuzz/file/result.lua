@@ -1,0 +1,1 @@
+return 'hello', 6 * 7

@@ -1,0 +1,2 @@
+local t = nil
+error('boom' .. #'x')

@@ -1,0 +1,231 @@
+#!/bin/bash
+# Checks of the installed tree and of the Debian package, one per CTest test:
+#   check.sh stage|layout|pkgconfig|cmake-package|lua|man|deb
+# CTest passes the folders, tools and versions in the environment (see CMakeLists.txt).
+set -euo pipefail
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# A fresh temporary folder inside the build folder, removed on exit.
+scratch() {
+    mkdir -p "$WORK_DIR"
+    tmp=$(mktemp -d "$WORK_DIR/check.XXXXXX")
+    trap 'rm -rf "$tmp"' EXIT
+}
+
+lib_file=libspectra.so.$LIB_VERSION
+example=$DATADIR/doc/$PACKAGE_NAME/examples/spectrum.lua
+
+# Every file and link of the installed tree, relative to its prefix: "path" for a
+# file, "path -> target" for a symbolic link. The exported targets' per-build-type
+# file is matched by its pattern.
+manifest() {
+    cat <<END
+$BINDIR/scriptrun
+$INCLUDEDIR/spectra.h
+$LIBDIR/$lib_file
+$LIBDIR/libspectra.so.$SO_VERSION -> $lib_file
+$LIBDIR/libspectra.so -> libspectra.so.$SO_VERSION
+$LIBDIR/pkgconfig/spectra.pc
+$LIBDIR/cmake/spectra/spectraConfig.cmake
+$LIBDIR/cmake/spectra/spectraConfigVersion.cmake
+$LIBDIR/cmake/spectra/spectraTargets.cmake
+$LIBDIR/cmake/spectra/spectraTargets-*.cmake
+$MANDIR/man1/scriptrun.1
+$MANDIR/man3/spectra.3
+$DATADIR/lua/5.1/spectra.lua
+$example
+END
+}
+
+# Compares a listing (same form as the manifest) with the manifest, both ways.
+compare_manifest() {
+    local listing=$1 where=$2 want have found problems=
+    local -a wants haves
+    mapfile -t wants < <(manifest)
+    mapfile -t haves <"$listing"
+    for want in "${wants[@]}"; do
+        found=0
+        # shellcheck disable=SC2053 # the manifest's * is a pattern
+        for have in "${haves[@]}"; do [[ $have == $want ]] && found=1; done
+        ((found)) || problems+=$'\n'"  missing: $want"
+    done
+    for have in "${haves[@]}"; do
+        found=0
+        # shellcheck disable=SC2053
+        for want in "${wants[@]}"; do [[ $have == $want ]] && found=1; done
+        ((found)) || problems+=$'\n'"  not expected: $have"
+    done
+    [ -z "$problems" ] || fail "$where differs from the expected tree:$problems"
+}
+
+# "path" or "path -> target" for everything but folders under a root.
+list_tree() {
+    (cd "$1" && find . ! -type d -printf '%P\n' | sort | while read -r p; do
+        if [ -L "$p" ]; then echo "$p -> $(readlink "$p")"; else echo "$p"; fi
+    done)
+}
+
+# The ELF files' SONAME and RUNPATH: the library names its major version, and no
+# installed file may look for libraries in the build folder.
+check_elf() {
+    local root=$1 dyn
+    dyn=$("$READELF" -d "$root/$LIBDIR/$lib_file")
+    grep -q "(SONAME).*\[libspectra.so.$SO_VERSION\]" <<<"$dyn" ||
+        fail "$lib_file has no SONAME libspectra.so.$SO_VERSION:"$'\n'"$dyn"
+    for f in "$root/$BINDIR/scriptrun" "$root/$LIBDIR/$lib_file"; do
+        if "$READELF" -d "$f" | grep -E '\((RUNPATH|RPATH)\)' | grep -qF "$BUILD_DIR"; then
+            fail "$f looks for libraries in the build folder"
+        fi
+    done
+}
+
+# Runs the staged scriptrun on a script in a fresh folder (it writes tmp.lua there);
+# sets out and err.
+run_scriptrun() {
+    local script=$1
+    shift
+    local dir
+    dir=$(mktemp -d "$tmp/run.XXXXXX")
+    (cd "$dir" && env "$@" LUA_PATH="$STAGE/$DATADIR/lua/5.1/?.lua;;" \
+        "$STAGE/$BINDIR/scriptrun" "$script" >out 2>err </dev/null) ||
+        fail "scriptrun exited with $? on $script"
+    out=$(cat "$dir/out")
+    err=$(cat "$dir/err")
+}
+
+# The consumer prints the file the dynamic linker took libspectra from: the staged one.
+check_consumer() {
+    local name=$1 printed
+    shift
+    printed=$("$@") || fail "$name: the consumer reported:"$'\n'"$printed"
+    [ "$(readlink -f "$printed")" = "$(readlink -f "$STAGE/$LIBDIR/$lib_file")" ] ||
+        fail "$name ran against $printed, not the staged library"
+}
+
+case $1 in
+stage)
+    rm -rf "$STAGE"
+    "$CMAKE" --install "$BUILD_DIR" --prefix "$STAGE"
+    ;;
+
+layout)
+    scratch
+    list_tree "$STAGE" >"$tmp/listing"
+    compare_manifest "$tmp/listing" "the staged tree"
+    [ -x "$STAGE/$BINDIR/scriptrun" ] || fail "scriptrun is not executable"
+    cmp "$HEADER" "$STAGE/$INCLUDEDIR/spectra.h" ||
+        fail "the installed header differs from spectra/spectra.h"
+    check_elf "$STAGE"
+    ;;
+
+pkgconfig)
+    scratch
+    # Only the staged file, whatever else this machine has installed.
+    export PKG_CONFIG_LIBDIR="$STAGE/$LIBDIR/pkgconfig" PKG_CONFIG_PATH=
+    version=$("$PKG_CONFIG" --modversion spectra)
+    [ "$version" = "$EXPECTED_VERSION" ] || fail "spectra.pc says version $version"
+    # shellcheck disable=SC2046,SC2086 # the flags are meant to split into words
+    "$CC" $CONSUMER_CFLAGS -std=c11 -Wall -Wextra -Werror -pedantic -o "$tmp/consumer" \
+        "$SRC_DIR/consumer.c" $("$PKG_CONFIG" --cflags --libs spectra) $CONSUMER_LDFLAGS
+    check_consumer "pkg-config consumer" env LD_LIBRARY_PATH="$STAGE/$LIBDIR" "$tmp/consumer"
+    ;;
+
+cmake-package)
+    scratch
+    "$CMAKE" -S "$SRC_DIR/cmake-consumer" -B "$tmp/build" -DCMAKE_PREFIX_PATH="$STAGE" \
+        -DEXPECTED_VERSION="$EXPECTED_VERSION" -DCMAKE_C_COMPILER="$CC" \
+        -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_FLAGS="$CONSUMER_CFLAGS" \
+        -DCMAKE_CXX_FLAGS="$CONSUMER_CFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$CONSUMER_LDFLAGS" \
+        >"$tmp/configure.log" ||
+        fail "configuring the consumer failed:"$'\n'"$(cat "$tmp/configure.log")"
+    "$CMAKE" --build "$tmp/build" >"$tmp/build.log" ||
+        fail "building the consumer failed:"$'\n'"$(cat "$tmp/build.log")"
+    # No LD_LIBRARY_PATH: the imported target's location alone leads to the library.
+    check_consumer "C consumer of spectra::spectra" "$tmp/build/consumer_c"
+    check_consumer "C++ consumer of spectra::spectra" "$tmp/build/consumer_cxx"
+    # The version file refuses another major version (its compatibility is the SONAME's).
+    if "$CMAKE" -S "$SRC_DIR/cmake-consumer" -B "$tmp/other" -DCMAKE_PREFIX_PATH="$STAGE" \
+        -DEXPECTED_VERSION="$((SO_VERSION + 1)).0" >/dev/null 2>&1; then
+        fail "find_package accepted version $((SO_VERSION + 1)).0"
+    fi
+    ;;
+
+lua)
+    scratch
+    want=$'bin 32: 1000 Hz, amplitude 1.00\nbin 80: 2500 Hz, amplitude 0.50'
+    # One row per script and way of finding the library: label|script|environment.
+    while IFS='|' read -r label script envs; do
+        # shellcheck disable=SC2086 # envs is a list of NAME=VALUE words
+        run_scriptrun "$script" $envs
+        [ -z "$err" ] || fail "$label: stderr: $err"
+        case $script in
+        *spectrum.lua) [ "$out" = "$want" ] || fail "$label: printed '$out', want '$want'" ;;
+        *module.lua) [ "$out" = ok ] || fail "$label: $out" ;;
+        esac
+    done <<END
+example, library by name|$STAGE/$example|-u SPECTRA_LIBRARY LD_LIBRARY_PATH=$STAGE/$LIBDIR
+example, library from SPECTRA_LIBRARY|$STAGE/$example|-u LD_LIBRARY_PATH SPECTRA_LIBRARY=$STAGE/$LIBDIR/libspectra.so.$SO_VERSION
+module|$SRC_DIR/module.lua|-u LD_LIBRARY_PATH SPECTRA_LIBRARY=$STAGE/$LIBDIR/$lib_file
+END
+    # A path that names no library makes require fail with that path in the message.
+    printf 'local ok, e = pcall(require, "spectra")\nreturn tostring(ok) .. " " .. e' >"$tmp/missing.lua"
+    run_scriptrun "$tmp/missing.lua" SPECTRA_LIBRARY="$tmp/no-such-library.so"
+    [[ $out == "false "*"$tmp/no-such-library.so"* ]] ||
+        fail "a missing SPECTRA_LIBRARY gave '$out'"
+    ;;
+
+man)
+    scratch
+    for page in man1/scriptrun.1 man3/spectra.3; do
+        MANWIDTH=80 "$MAN" --warnings=w -l "$STAGE/$MANDIR/$page" >"$tmp/page" 2>"$tmp/warnings" ||
+            fail "man failed on $page: $(cat "$tmp/warnings")"
+        [ ! -s "$tmp/warnings" ] || fail "$page:"$'\n'"$(cat "$tmp/warnings")"
+        [ -s "$tmp/page" ] || fail "$page renders as nothing"
+    done
+    # The library page has an entry for each of the nine functions.
+    for f in fft_bitr fft_swap fft ifft dft idft test01 test02 test03; do
+        grep -qE "^ {7}$f\(" "$tmp/page" || fail "spectra.3 has no entry for $f"
+    done
+    ;;
+
+deb)
+    scratch
+    rm -rf "$PACKAGE_DIR"
+    "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$PACKAGE_DIR" >"$tmp/cpack.log" ||
+        fail "cpack failed:"$'\n'"$(cat "$tmp/cpack.log")"
+    debs=("$PACKAGE_DIR"/*.deb)
+    if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then fail "cpack made ${debs[*]}"; fi
+    deb=${debs[0]}
+    arch=$("$DPKG" --print-architecture)
+    [ "$(basename "$deb")" = "${PACKAGE_NAME}_${EXPECTED_VERSION}_$arch.deb" ] ||
+        fail "package file is named $(basename "$deb")"
+    for field in "Package=$PACKAGE_NAME" "Version=$EXPECTED_VERSION" "Architecture=$arch"; do
+        got=$("$DPKG_DEB" -f "$deb" "${field%%=*}")
+        [ "$got" = "${field#*=}" ] || fail "${field%%=*} is '$got', want '${field#*=}'"
+    done
+    # Depends, as dpkg-shlibdeps found it: the LuaJIT runtime and the C library.
+    depends=$("$DPKG_DEB" -f "$deb" Depends)
+    for dep in libluajit-5.1-2 libc6; do
+        grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends '$depends' lacks $dep"
+    done
+    # The tree under /usr and nothing elsewhere; the library's shlibs entry for others.
+    "$DPKG_DEB" -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |
+        sed 's|^\./||' | sort >"$tmp/contents"
+    grep -v '^usr/' "$tmp/contents" && fail "the package has files outside usr/"
+    sed 's|^usr/||' "$tmp/contents" >"$tmp/listing"
+    compare_manifest "$tmp/listing" "the package"
+    "$DPKG_DEB" -x "$deb" "$tmp/root"
+    check_elf "$tmp/root/usr"
+    "$DPKG_DEB" -e "$deb" "$tmp/control"
+    grep -qx "libspectra $SO_VERSION $PACKAGE_NAME (>= $EXPECTED_VERSION)" "$tmp/control/shlibs" ||
+        fail "shlibs: $(cat "$tmp/control/shlibs" 2>&1)"
+    ;;
+
+*)
+    fail "unknown check '$1'"
+    ;;
+esac

@@ -1,0 +1,2 @@
+// The C consumer compiled as C++: links only if spectra.h declares C linkage.
+#include "consumer.c"

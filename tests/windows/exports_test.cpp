@@ -1,0 +1,58 @@
+// spectra.dll as a Windows program finds it: loaded by name, every export found under its
+// plain name and under its number, both giving the same entry point.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+const char *const names[] = {"fft_bitr", "fft_swap", "fft",    "ifft",  "dft",
+                             "idft",     "test01",   "test02", "test03"};
+
+HMODULE library() {
+    static HMODULE dll = LoadLibraryA("spectra.dll");
+    return dll;
+}
+
+FARPROC by_ordinal(WORD ordinal) {
+    return GetProcAddress(library(), MAKEINTRESOURCEA(ordinal));
+}
+
+TEST(SpectraDll, NamesAndOrdinalsGiveTheSameEntry) {
+    ASSERT_NE(library(), nullptr) << "LoadLibrary(spectra.dll) failed: " << GetLastError();
+    for (WORD i = 0; i < 9; ++i) {
+        FARPROC named = GetProcAddress(library(), names[i]);
+        EXPECT_NE(named, nullptr) << names[i];
+        EXPECT_EQ(named, by_ordinal(WORD(i + 1))) << names[i] << " is not number " << i + 1;
+    }
+    EXPECT_EQ(by_ordinal(0), nullptr);
+    EXPECT_EQ(by_ordinal(10), nullptr);
+}
+
+TEST(SpectraDll, ExportsNothingElse) {
+    ASSERT_NE(library(), nullptr);
+    for (const char *name : {"fft_pi", "_fft", "fft@12", "_fft_bitr@8", "DllMain"})
+        EXPECT_EQ(GetProcAddress(library(), name), nullptr) << name;
+}
+
+// Plain cdecl entries called through their numbers: the caller clears the stack, so a
+// wrong convention would show in a loop of calls.
+TEST(SpectraDll, CallsThroughOrdinals) {
+    ASSERT_NE(library(), nullptr);
+    using int_int_fn = int32_t (*)(int32_t, int32_t);
+    using int_fn = int32_t (*)(int32_t);
+    auto bitr = reinterpret_cast<int_int_fn>(reinterpret_cast<void *>(by_ordinal(1)));
+    auto t02 = reinterpret_cast<int_fn>(reinterpret_cast<void *>(by_ordinal(8)));
+    ASSERT_NE(bitr, nullptr);
+    ASSERT_NE(t02, nullptr);
+    int32_t sum = 0;
+    for (int k = 0; k < 1000; ++k)
+        sum += bitr(6, 3) + bitr(1, 3);
+    EXPECT_EQ(sum, 7000);
+    EXPECT_EQ(bitr(1, 32), INT32_MIN);
+    EXPECT_EQ(t02(31), 1073741824);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#!/bin/bash
+# Installs what is missing, cross-builds the Windows pair with mingw-w64 and runs the Windows
+# tests under Wine. Everything lands in build-win/; the three shipped files in build-win/dist/:
+# scriptrun.exe (64-bit) with lua51.dll, and spectra.dll (32-bit).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+win="$root/build-win"
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+werror="${WERROR:-$werror}"
+jobs="$(nproc)"
+
+# Packages: Wine's 32-bit half needs the i386 architecture; dpkg-dev unpacks the LuaJIT
+# source package; pefile reads the binaries back.
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
+bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-win32 \
+    wine wine64 wine32:i386 python3-pefile dpkg-dev
+
+# The native tree: the build-time tools and the end-to-end table that drives scriptrun.exe.
+bash "$root/tools/build.sh"
+
+# Target libraries that Debian does not ship for mingw, built once and kept.
+bash "$root/tools/luajit-windows.sh" "$win/luajit"
+gtest="$win/gtest-i686"
+if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    cmake -S /usr/src/googletest -B "$gtest/build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_INSTALL_PREFIX="$gtest" \
+        >"$gtest.log" 2>&1 || { tail -n 30 "$gtest.log"; exit 1; }
+    cmake --build "$gtest/build" -j"$jobs" >>"$gtest.log" 2>&1 || { tail -n 30 "$gtest.log"; exit 1; }
+    cmake --install "$gtest/build" >>"$gtest.log" 2>&1
+fi
+
+# Wine: a prefix of its own in the build folder, quiet, without the Mono and Gecko
+# installers, and one wineserver kept alive for every test of the run. A server still
+# running for this prefix (one lingers a few seconds after its last program) is ended
+# first. Wine's helper processes are started here, away from the tests' output: a test
+# whose pipes they inherited would not end before them.
+export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -k >/dev/null 2>&1 </dev/null || true
+wineserver -p >/dev/null 2>&1 </dev/null
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 </dev/null
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+
+# The two cross builds: the runner for 64-bit, the library and its tests for 32-bit. Each
+# puts programs and DLLs in one bin/ folder, where Wine finds the DLLs beside the programs.
+configure() { # folder toolchain options...
+    local dir="$1" toolchain="$2"
+    shift 2
+    PKG_CONFIG_LIBDIR="$win/luajit/lib/pkgconfig" cmake -S "$root" -B "$dir" \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DWERROR="$werror" -DBUILD_TESTING=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$dir/bin" \
+        "$@" >/dev/null
+}
+configure "$win/x86_64" mingw-x86_64.cmake -DBUILD_SPECTRA=OFF -DMINGW_PREFIXES="$win/luajit"
+configure "$win/i686" mingw-i686.cmake -DBUILD_RUNNER=OFF -DGTest_DIR="$gtest/lib/cmake/GTest"
+cmake --build "$win/x86_64" -j"$jobs"
+cmake --build "$win/i686" -j"$jobs"
+
+mkdir -p "$win/dist"
+cp -u "$win/x86_64/bin/scriptrun.exe" "$win/luajit/bin/lua51.dll" "$win/i686/bin/spectra.dll" \
+    "$win/dist/"
+
+# The tests: the binaries read back and run under Wine, then the native end-to-end table
+# against scriptrun.exe with the Windows text mode. All three run; any failure fails the run.
+status=0
+ctest --test-dir "$win/x86_64" --output-on-failure -j"$jobs" || status=1
+ctest --test-dir "$win/i686" --output-on-failure -j"$jobs" || status=1
+SCRIPTRUN_CMD="wine $win/dist/scriptrun.exe" SCRIPTRUN_TEXTMODE=crlf \
+    ctest --test-dir "$root/build" --output-on-failure --no-tests=error -R "^scriptrun_e2e$" ||
+    status=1
+exit "$status"
