@@ -69,7 +69,7 @@ int main(int argc, char *argv[]) {
 
         // The whole file is read, though only bytes 1 and 2 decide whether it is bytecode.
         size_t fsize = (size_t)stat_buf.st_size;
-        char *buff = (char *)malloc(fsize > 0 ? fsize : 1);
+        char *buff = (char *)malloc(fsize + 1);
         if (buff == NULL) {
             fclose(fr);
             fprintf(stderr, "scriptrun: out of memory reading %s, not run\n", argv[1]);
@@ -85,7 +85,16 @@ int main(int argc, char *argv[]) {
             fr = fopen(argv[1], "r");
             bin_mode = 0;
         }
-        free(buff);
+        if (bin_mode == 0 && fr != NULL && fsize > 0) {
+            // The text read in text mode is never longer than the file, so the buffer just
+            // filled, one byte longer for the terminator, becomes the script buffer: no growing
+            // and copying, no fresh pages to fault in.
+            buff[0] = '\0';
+            buf = buff;
+            cap = fsize + 1;
+        } else {
+            free(buff);
+        }
         buff = NULL;
 
         if (bin_mode == 0) {

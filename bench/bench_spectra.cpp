@@ -1,0 +1,264 @@
+// fft and ifft beside FFTW (a measured plan's execute, and a one-shot estimate plan + execute +
+// destroy), beside the straightforward per-butterfly form, and beside their floor: one cosine and
+// sine per block (n - 1 of them) at the blocks' angles, timed alone. dft and idft beside theirs:
+// n^2 cosines and sines at the same angles.
+#include "reference.h"
+#include "spectra.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// The cosine and sine of one angle, as the library takes them.
+inline void cos_sin(double angle, double *c, double *s) {
+#if defined(__GLIBC__)
+    ::sincos(angle, s, c);
+#else
+    *c = std::cos(angle);
+    *s = std::sin(angle);
+#endif
+}
+
+std::vector<fft_complex> random_samples(int n) {
+    std::vector<fft_complex> v(static_cast<std::size_t>(n));
+    std::uint64_t x = 88172645463325252ull;
+    for (auto &c : v) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        c.re = static_cast<double>(x >> 11) * 0x1p-52 - 1.0;
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        c.im = static_cast<double>(x >> 11) * 0x1p-52 - 1.0;
+    }
+    return v;
+}
+
+int bit_count(int n) {
+    int b = 0;
+    for (int v = n - 1; v > 0; v >>= 1) {
+        b++;
+    }
+    return b;
+}
+
+const double pi = 4.0 * std::atan(1.0);
+
+// The transform overwrites its input, so every call starts from a fresh copy, outside the clock.
+template <typename Fn> void timed_in_place(benchmark::State &state, Fn transform) {
+    int n = static_cast<int>(state.range(0));
+    const auto input = random_samples(n);
+    std::vector<fft_complex> in(input.size()), out(input.size());
+    for (auto _ : state) {
+        std::memcpy(in.data(), input.data(), sizeof input[0] * input.size());
+        auto t0 = clock_type::now();
+        transform(in.data(), out.data(), n);
+        auto t1 = clock_type::now();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+}
+
+void BM_fft(benchmark::State &state) {
+    timed_in_place(state, fft);
+}
+void BM_ifft(benchmark::State &state) {
+    timed_in_place(state, ifft);
+}
+
+void BM_fft_straightforward(benchmark::State &state) {
+    timed_in_place(state, ref_fft);
+}
+void BM_ifft_straightforward(benchmark::State &state) {
+    timed_in_place(state, ref_ifft);
+}
+
+void fftw_measured(benchmark::State &state, int sign) {
+    int n = static_cast<int>(state.range(0));
+    auto *in = fftw_alloc_complex(static_cast<std::size_t>(n));
+    auto *out = fftw_alloc_complex(static_cast<std::size_t>(n));
+    fftw_plan plan = fftw_plan_dft_1d(n, in, out, sign, FFTW_MEASURE);
+    // Planning with FFTW_MEASURE scribbles on the arrays; the input is set afterwards.
+    const auto input = random_samples(n);
+    std::memcpy(in, input.data(), sizeof input[0] * input.size());
+    for (auto _ : state) {
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+}
+void BM_fft_fftw_measure(benchmark::State &state) {
+    fftw_measured(state, FFTW_FORWARD);
+}
+void BM_ifft_fftw_measure(benchmark::State &state) {
+    fftw_measured(state, FFTW_BACKWARD);
+}
+
+void fftw_one_shot(benchmark::State &state, int sign) {
+    int n = static_cast<int>(state.range(0));
+    auto *in = fftw_alloc_complex(static_cast<std::size_t>(n));
+    auto *out = fftw_alloc_complex(static_cast<std::size_t>(n));
+    const auto input = random_samples(n);
+    std::memcpy(in, input.data(), sizeof input[0] * input.size());
+    for (auto _ : state) {
+        fftw_plan plan = fftw_plan_dft_1d(n, in, out, sign, FFTW_ESTIMATE);
+        fftw_execute(plan);
+        fftw_destroy_plan(plan);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    fftw_free(in);
+    fftw_free(out);
+}
+void BM_fft_fftw_oneshot(benchmark::State &state) {
+    fftw_one_shot(state, FFTW_FORWARD);
+}
+void BM_ifft_fftw_oneshot(benchmark::State &state) {
+    fftw_one_shot(state, FFTW_BACKWARD);
+}
+
+// One cosine and sine per block, at the angle each block of each stage uses, nothing else.
+void radix2_floor(benchmark::State &state, double sign) {
+    int n = static_cast<int>(state.range(0));
+    int bits = bit_count(n);
+    double step = (sign * 2.0 * pi) / n;
+    std::vector<double> angles;
+    angles.reserve(static_cast<std::size_t>(n));
+    for (int j = 0; j < bits; j++) {
+        for (int b = 0; b < (1 << j); b++) {
+            angles.push_back(ref_bitr(2 * b, bits) * step);
+        }
+    }
+    for (auto _ : state) {
+        double sc = 0.0, ss = 0.0;
+        for (double a : angles) {
+            double c, s;
+            cos_sin(a, &c, &s);
+            sc += c;
+            ss += s;
+        }
+        benchmark::DoNotOptimize(sc);
+        benchmark::DoNotOptimize(ss);
+    }
+    state.counters["calls"] = static_cast<double>(angles.size());
+}
+void BM_fft_floor(benchmark::State &state) {
+    radix2_floor(state, 1.0);
+}
+void BM_ifft_floor(benchmark::State &state) {
+    radix2_floor(state, -1.0);
+}
+
+void direct(benchmark::State &state, void (*transform)(const fft_complex *, fft_complex *, int)) {
+    int n = static_cast<int>(state.range(0));
+    const auto in = random_samples(n);
+    std::vector<fft_complex> out(in.size());
+    for (auto _ : state) {
+        transform(in.data(), out.data(), n);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+void BM_dft(benchmark::State &state) {
+    direct(state, dft);
+}
+void BM_idft(benchmark::State &state) {
+    direct(state, idft);
+}
+
+// n^2 cosines and sines at the direct transforms' angles, worked out beforehand.
+void direct_floor(benchmark::State &state, double sign) {
+    int n = static_cast<int>(state.range(0));
+    std::vector<double> angles;
+    angles.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    for (int k = 0; k < n; k++) {
+        for (int j = 0; j < n; j++) {
+            angles.push_back((((sign * 2.0 * pi) * k) * j) / n);
+        }
+    }
+    for (auto _ : state) {
+        double sc = 0.0, ss = 0.0;
+        for (double a : angles) {
+            double c, s;
+            cos_sin(a, &c, &s);
+            sc += c;
+            ss += s;
+        }
+        benchmark::DoNotOptimize(sc);
+        benchmark::DoNotOptimize(ss);
+    }
+}
+void BM_dft_floor(benchmark::State &state) {
+    direct_floor(state, 1.0);
+}
+void BM_idft_floor(benchmark::State &state) {
+    direct_floor(state, -1.0);
+}
+
+} // namespace
+
+// Each size runs its whole row (the transform, its floor, FFTW, the straightforward form) side
+// by side, so that the ratios compare figures taken moments apart on a machine whose load may
+// change; all but the slow straightforward form are repeated, and the report keeps the fastest.
+int main(int argc, char **argv) {
+    const int repeat = 3;
+    struct entry {
+        const char *name;
+        void (*fn)(benchmark::State &);
+        bool manual;
+        bool repeated;
+    };
+    const entry radix2[2][5] = {
+        {{"BM_fft", BM_fft, true, true},
+         {"BM_fft_floor", BM_fft_floor, false, true},
+         {"BM_fft_fftw_measure", BM_fft_fftw_measure, false, true},
+         {"BM_fft_fftw_oneshot", BM_fft_fftw_oneshot, false, true},
+         {"BM_fft_straightforward", BM_fft_straightforward, true, false}},
+        {{"BM_ifft", BM_ifft, true, true},
+         {"BM_ifft_floor", BM_ifft_floor, false, true},
+         {"BM_ifft_fftw_measure", BM_ifft_fftw_measure, false, true},
+         {"BM_ifft_fftw_oneshot", BM_ifft_fftw_oneshot, false, true},
+         {"BM_ifft_straightforward", BM_ifft_straightforward, true, false}}};
+    for (const auto &family : radix2) {
+        for (int p = 4; p <= 22; p++) {
+            for (const auto &e : family) {
+                auto *b = benchmark::RegisterBenchmark(e.name, e.fn)->Arg(1 << p)->MinTime(0.1);
+                if (e.manual) {
+                    b->UseManualTime();
+                }
+                if (e.repeated) {
+                    b->Repetitions(repeat)->ReportAggregatesOnly(false);
+                }
+            }
+        }
+    }
+    const entry direct_rows[4] = {{"BM_dft", BM_dft, false, true},
+                                  {"BM_dft_floor", BM_dft_floor, false, true},
+                                  {"BM_idft", BM_idft, false, true},
+                                  {"BM_idft_floor", BM_idft_floor, false, true}};
+    for (int n : {16, 31, 64, 100, 128, 256, 257, 500, 512, 1000, 1024, 2048, 3000, 4096}) {
+        for (const auto &e : direct_rows) {
+            benchmark::RegisterBenchmark(e.name, e.fn)
+                ->Arg(n)
+                ->MinTime(n > 1024 ? 0.2 : 0.1)
+                ->Repetitions(repeat);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,121 @@
+#include "reference.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Written out so that no library constant is shared with the code under test.
+const double ref_pi = 4.0 * std::atan(1.0);
+
+void ref_swap(fft_complex *a, fft_complex *b) {
+    double t;
+    std::memcpy(&t, &a->re, sizeof t);
+    std::memcpy(&a->re, &b->re, sizeof t);
+    std::memcpy(&b->re, &t, sizeof t);
+    std::memcpy(&t, &a->im, sizeof t);
+    std::memcpy(&a->im, &b->im, sizeof t);
+    std::memcpy(&b->im, &t, sizeof t);
+}
+
+bool is_pow2(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+void radix2(fft_complex *in, fft_complex *out, int n, double sign) {
+    if (!is_pow2(n)) {
+        return;
+    }
+    int B = 0;
+    for (int v = n - 1; v > 0; v >>= 1) {
+        B++;
+    }
+    double step = (sign * 2.0 * ref_pi) / n;
+    int m = n;
+    for (int j = 0; j < B; j++) {
+        m /= 2;
+        int k = 0;
+        while (k < n) {
+            for (int i = 0; i < m; i++, k++) {
+                int p = k + m;
+                int r = ref_bitr(k >> (B - 1 - j), B);
+                double theta = r * step;
+                double c = std::cos(theta);
+                double s = std::sin(theta);
+                double tr = in[p].re * c + in[p].im * s;
+                double ti = in[p].im * c - in[p].re * s;
+                in[p].re = in[k].re - tr;
+                in[p].im = in[k].im - ti;
+                in[k].re = in[k].re + tr;
+                in[k].im = in[k].im + ti;
+            }
+            k += m;
+        }
+    }
+    for (int k = 0; k < n; k++) {
+        int r = ref_bitr(k, B);
+        if (k < r) {
+            ref_swap(&in[k], &in[r]);
+        }
+    }
+    for (int k = 0; k < n; k++) {
+        if (sign > 0) {
+            std::memcpy(&out[k], &in[k], sizeof out[k]);
+        } else {
+            out[k].re = in[k].re / n;
+            out[k].im = in[k].im / n;
+        }
+    }
+}
+
+void direct(const fft_complex *in, fft_complex *out, int n, double sign) {
+    for (int k = 0; k < n; k++) {
+        double sre = 0.0;
+        double sim = 0.0;
+        for (int j = 0; j < n; j++) {
+            double angle = (((sign * 2.0 * ref_pi) * k) * j) / n;
+            double c = std::cos(angle);
+            double s = std::sin(angle);
+            sre = (in[j].re * c + in[j].im * s) + sre;
+            sim = (in[j].im * c - in[j].re * s) + sim;
+        }
+        if (sign > 0) {
+            out[k].re = sre;
+            out[k].im = sim;
+        } else {
+            out[k].re = sre / n;
+            out[k].im = sim / n;
+        }
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int ref_bitr(int index, int nbits) {
+    // Unsigned, so that bits moved past bit 31 drop off without signed overflow.
+    unsigned r = 0;
+    for (int i = 0; i < nbits; i++) {
+        r = (r << 1) | (static_cast<unsigned>(index) & 1u);
+        index >>= 1;
+    }
+    return static_cast<int>(r);
+}
+
+void ref_fft(fft_complex *in, fft_complex *out, int n) {
+    radix2(in, out, n, 1.0);
+}
+
+void ref_ifft(fft_complex *in, fft_complex *out, int n) {
+    radix2(in, out, n, -1.0);
+}
+
+void ref_dft(const fft_complex *in, fft_complex *out, int n) {
+    direct(in, out, n, 1.0);
+}
+
+void ref_idft(const fft_complex *in, fft_complex *out, int n) {
+    direct(in, out, n, -1.0);
+}
+}

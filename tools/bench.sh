@@ -1,0 +1,21 @@
+#!/bin/bash
+# Builds in Release with the benchmarks, runs them (a few minutes), and writes the table
+# docs/benchmarks.md and the plot docs/benchmarks.png. Extra arguments go to both benchmark
+# programs (e.g. --benchmark_filter=fft).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/tools/deps.sh" gnuplot-nox python3
+build="$root/build-bench"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON -DBUILD_TESTING=OFF \
+    >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_spectra bench_scriptrun
+results="$build/results"
+mkdir -p "$results" "$root/docs"
+"$build/bench/bench_spectra" --benchmark_out="$results/spectra.json" \
+    --benchmark_out_format=json "$@"
+"$build/bench/bench_scriptrun" --benchmark_out="$results/scriptrun.json" \
+    --benchmark_out_format=json "$@"
+/usr/bin/python3 "$root/bench/report.py" "$results/spectra.json" "$results/scriptrun.json" \
+    "$root/docs/benchmarks.md" "$results"
+gnuplot -e "dir='$results'; out='$root/docs/benchmarks.png'" "$root/bench/plot.gp"
+echo "wrote docs/benchmarks.md and docs/benchmarks.png"
