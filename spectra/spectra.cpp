@@ -344,11 +344,11 @@ void reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool sc
     }
     fft_complex a[T][T];
     fft_complex b[T][T];
+    const bool separate = out != in;
 #if defined(__SSE2__)
     // Each sample is written to in and, from the same register, to out: out is never read back.
     // A large separate out is written past the caches: its lines need not be fetched first nor
     // push the samples still to be exchanged out of cache.
-    const bool separate = out != in;
     const bool stream = separate && n >= (1 << 16) && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
     const __m128d by = _mm_set1_pd(inv);
     auto put = [&](fft_complex *to_in, fft_complex *to_out, const fft_complex *from) {
@@ -365,6 +365,16 @@ void reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool sc
             _mm_storeu_pd(&to_out->re, v);
         }
     };
+#else
+    auto put = [&](fft_complex *to_in, fft_complex *to_out, const fft_complex *from) {
+        fft_complex v;
+        std::memcpy(&v, from, sizeof v);
+        if (separate) {
+            std::memcpy(to_in, &v, sizeof v);
+        }
+        deliver(to_out, &v, 1, scale, inv);
+    };
+#endif
     auto exchange_tiles = [&](int32_t mid, int32_t rmid) {
         fft_complex *ta = in + (mid << tbits);
         fft_complex *tb = in + (rmid << tbits);
@@ -388,29 +398,6 @@ void reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool sc
             }
         }
     };
-#else
-    auto exchange_tiles = [&](int32_t mid, int32_t rmid) {
-        fft_complex *ta = in + (mid << tbits);
-        fft_complex *tb = in + (rmid << tbits);
-        for (int32_t i = 0; i < T; ++i) {
-            std::memcpy(a[i], ta + i * row, sizeof a[i]);
-            std::memcpy(b[i], tb + i * row, sizeof b[i]);
-        }
-        // Sample (i, j) of one tile is sample (rev j, rev i) of the other.
-        for (int32_t i = 0; i < T; ++i) {
-            fft_complex *ra = ta + i * row;
-            fft_complex *rb = tb + i * row;
-            for (int32_t j = 0; j < T; ++j) {
-                std::memcpy(&ra[j], &b[rev_t[j]][rev_t[i]], sizeof ra[j]);
-                std::memcpy(&rb[j], &a[rev_t[j]][rev_t[i]], sizeof rb[j]);
-            }
-            deliver(out + (ra - in), ra, T, scale, inv);
-            if (rmid != mid) {
-                deliver(out + (rb - in), rb, T, scale, inv);
-            }
-        }
-    };
-#endif
     // The rows of a tile lie far apart, each in a page of its own. Taking the middle values in
     // groups whose G low and G high bits run through all values, while the bits between stay
     // fixed, makes a group's tiles and their partners share few rows of pages, so the
