@@ -4,7 +4,7 @@
 // integers, and on values so small that products, sums and the final scaling land among the
 // subnormals.
 #include "reference.h"
-#include "spectra_loader.h"
+#include "spectra_env.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +16,7 @@
 
 namespace {
 
-spectra_api lib;
-
-class Differential : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        loaded = spectra_load(spectra_library_path(), lib, error);
-        load_error = error;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(loaded) << load_error;
-    }
-    static bool loaded;
-    static std::string load_error;
-};
-bool Differential::loaded = false;
-std::string Differential::load_error;
+using Differential = ::testing::Test;
 
 // splitmix64: the same stream on every platform, unlike the standard distributions.
 std::uint64_t next(std::uint64_t &state) {

@@ -1,7 +1,7 @@
 // Native-only tests of libspectra: its transforms held against FFTW in long double as an
 // independent oracle, and its dynamic symbol table read with the toolchain's nm.
 #include "error_bounds.h"
-#include "spectra_loader.h"
+#include "spectra_env.h"
 
 #include <fftw3.h>
 #include <gtest/gtest.h>
@@ -16,18 +16,6 @@
 #include <vector>
 
 namespace {
-
-spectra_api lib;
-
-struct LoadSpectra : ::testing::Environment {
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(spectra_load(spectra_library_path(), lib, error)) << error;
-    }
-};
-
-const ::testing::Environment *const load_spectra =
-    ::testing::AddGlobalTestEnvironment(new LoadSpectra);
 
 using Samples = std::vector<fft_complex>;
 using Exact = std::vector<long double>; // re, im interleaved

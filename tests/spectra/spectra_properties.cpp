@@ -4,7 +4,7 @@
 // exactly as they were; ifft after fft gives back the input, and dft agrees with fft, within
 // the error bounds of error_bounds.h; idft after dft gives back the input for every length.
 #include "error_bounds.h"
-#include "spectra_loader.h"
+#include "spectra_env.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +17,6 @@
 #include <vector>
 
 namespace {
-
-spectra_api lib;
-
-struct LoadSpectra : ::testing::Environment {
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(spectra_load(spectra_library_path(), lib, error)) << error;
-    }
-};
-
-const ::testing::Environment *const load_spectra =
-    ::testing::AddGlobalTestEnvironment(new LoadSpectra);
 
 using Samples = std::vector<fft_complex>;
 using Transform = void (*)(fft_complex *, fft_complex *, int32_t);

@@ -2,7 +2,7 @@
 // calls, the probes against a model of their loops, and concurrent calls. Only GoogleTest and
 // the standard library are used, so the same tests run wherever the library can be loaded.
 #include "error_bounds.h"
-#include "spectra_loader.h"
+#include "spectra_env.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +22,6 @@ extern "C" size_t header_sizeof_sample_in_c(void);
 extern "C" size_t header_offsetof_im_in_c(void);
 
 namespace {
-
-spectra_api lib;
-
-struct LoadSpectra : ::testing::Environment {
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(spectra_load(spectra_library_path(), lib, error)) << error;
-    }
-};
-
-const ::testing::Environment *const load_spectra =
-    ::testing::AddGlobalTestEnvironment(new LoadSpectra);
 
 using Samples = std::vector<fft_complex>;
 using Transform = void (*)(fft_complex *, fft_complex *, int32_t);
