@@ -80,51 +80,46 @@ void BM_ifft_straightforward(benchmark::State &state) {
     timed_in_place(state, ref_ifft);
 }
 
-void fftw_measured(benchmark::State &state, int sign) {
+// FFTW on the same input: with a plan made once (FFTW_MEASURE) and only its execution timed, or
+// one-shot, planned (FFTW_ESTIMATE), executed and destroyed in every iteration, which is what
+// a call that takes no plan competes with.
+void fftw_run(benchmark::State &state, int sign, bool one_shot) {
     int n = static_cast<int>(state.range(0));
     auto *in = fftw_alloc_complex(static_cast<std::size_t>(n));
     auto *out = fftw_alloc_complex(static_cast<std::size_t>(n));
-    fftw_plan plan = fftw_plan_dft_1d(n, in, out, sign, FFTW_MEASURE);
+    fftw_plan plan = one_shot ? nullptr : fftw_plan_dft_1d(n, in, out, sign, FFTW_MEASURE);
     // Planning with FFTW_MEASURE scribbles on the arrays; the input is set afterwards.
     const auto input = random_samples(n);
     std::memcpy(in, input.data(), sizeof input[0] * input.size());
     for (auto _ : state) {
+        if (one_shot) {
+            plan = fftw_plan_dft_1d(n, in, out, sign, FFTW_ESTIMATE);
+        }
         fftw_execute(plan);
+        if (one_shot) {
+            fftw_destroy_plan(plan);
+        }
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
-    fftw_destroy_plan(plan);
+    if (!one_shot) {
+        fftw_destroy_plan(plan);
+    }
     fftw_free(in);
     fftw_free(out);
 }
 void BM_fft_fftw_measure(benchmark::State &state) {
-    fftw_measured(state, FFTW_FORWARD);
+    fftw_run(state, FFTW_FORWARD, false);
 }
 void BM_ifft_fftw_measure(benchmark::State &state) {
-    fftw_measured(state, FFTW_BACKWARD);
+    fftw_run(state, FFTW_BACKWARD, false);
 }
 
-void fftw_one_shot(benchmark::State &state, int sign) {
-    int n = static_cast<int>(state.range(0));
-    auto *in = fftw_alloc_complex(static_cast<std::size_t>(n));
-    auto *out = fftw_alloc_complex(static_cast<std::size_t>(n));
-    const auto input = random_samples(n);
-    std::memcpy(in, input.data(), sizeof input[0] * input.size());
-    for (auto _ : state) {
-        fftw_plan plan = fftw_plan_dft_1d(n, in, out, sign, FFTW_ESTIMATE);
-        fftw_execute(plan);
-        fftw_destroy_plan(plan);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    fftw_free(in);
-    fftw_free(out);
-}
 void BM_fft_fftw_oneshot(benchmark::State &state) {
-    fftw_one_shot(state, FFTW_FORWARD);
+    fftw_run(state, FFTW_FORWARD, true);
 }
 void BM_ifft_fftw_oneshot(benchmark::State &state) {
-    fftw_one_shot(state, FFTW_BACKWARD);
+    fftw_run(state, FFTW_BACKWARD, true);
 }
 
 // One cosine and sine per block, at the angle each block of each stage uses, nothing else.

@@ -1,12 +1,16 @@
-// The library, loaded by name once per test program before any test runs: a program that
-// cannot load it fails at the start, with the loader's reason.
+// What the library's test programs share: the library, loaded by name once per program before
+// any test runs (a program that cannot load it fails at the start, with the loader's reason),
+// and sample arrays of seeded random values.
 #pragma once
 
 #include "spectra_loader.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 inline spectra_api lib;
 
@@ -19,3 +23,17 @@ struct LoadSpectra : ::testing::Environment {
 
 inline const ::testing::Environment *const load_spectra =
     ::testing::AddGlobalTestEnvironment(new LoadSpectra);
+
+using Samples = std::vector<fft_complex>;
+
+// n samples with parts uniform in [-1, 1), the same for the same seed.
+inline Samples random_samples(int n, uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    Samples x(n);
+    for (fft_complex &v : x) {
+        v.re = uniform(rng);
+        v.im = uniform(rng);
+    }
+    return x;
+}

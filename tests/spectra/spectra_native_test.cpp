@@ -17,19 +17,7 @@
 
 namespace {
 
-using Samples = std::vector<fft_complex>;
 using Exact = std::vector<long double>; // re, im interleaved
-
-Samples random_samples(int n, uint64_t seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    Samples x(n);
-    for (fft_complex &v : x) {
-        v.re = uniform(rng);
-        v.im = uniform(rng);
-    }
-    return x;
-}
 
 // The transform of x by FFTW in long double; the inverse one divided by n like the library's.
 Exact oracle(const Samples &x, bool inverse) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-using Samples = std::vector<fft_complex>;
 using Transform = void (*)(fft_complex *, fft_complex *, int32_t);
 
 struct Gen {

@@ -23,7 +23,6 @@ extern "C" size_t header_offsetof_im_in_c(void);
 
 namespace {
 
-using Samples = std::vector<fft_complex>;
 using Transform = void (*)(fft_complex *, fft_complex *, int32_t);
 
 uint64_t bits_of(double x) {
@@ -51,17 +50,6 @@ std::string show(const Samples &x) {
         text += item;
     }
     return text;
-}
-
-Samples random_samples(int n, uint64_t seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    Samples x(n);
-    for (fft_complex &v : x) {
-        v.re = uniform(rng);
-        v.im = uniform(rng);
-    }
-    return x;
 }
 
 // Quiet and signalling NaNs with payloads, signed zeros and infinities: values that a
