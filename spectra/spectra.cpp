@@ -68,6 +68,17 @@ static inline void cos_sin(double theta, double *c, double *s) {
 #endif
 }
 
+// Cosine and sine of one angle, written where the caller reads them later: the direct sums
+// read them back only after several further calls, so no store is still waiting then.
+static inline void cos_sin_to(double theta, double *c, double *s) {
+#if defined(__GLIBC__)
+    ::sincos(theta, s, c);
+#else
+    *c = std::cos(theta);
+    *s = std::sin(theta);
+#endif
+}
+
 // The low `bits` bits of x in reversed order, 1 <= bits <= 32: the same value as fft_bitr's
 // loop for these arguments, by swapping ever larger groups of bits.
 static inline uint32_t reverse_bits(uint32_t x, int32_t bits) {
@@ -461,23 +472,73 @@ static inline twiddle twiddle_of(double angle) {
     return w;
 }
 
+// One row of a direct sum, four terms at a time. Every value that lives across a call of the
+// platform's cosine and sine must wait in memory (the calls may change every vector register),
+// so the angles of four terms are formed together beforehand, the four calls write their
+// results straight to where the sums read them, and the sums stay in registers between calls
+// instead of being saved and restored around each one. The terms are still added one by one in
+// ascending order. For a power-of-two n, dividing by n and multiplying by the exact 1/n give
+// the same value, rounded the same way, and the multiplication is several times cheaper; for
+// any other n no such substitute exists.
+template <bool by_reciprocal>
+static inline void direct_row(const fft_complex *in, int32_t n, double turn, double count,
+                              double inv, double &sum_re, double &sum_im) {
+    constexpr int32_t batch = 4;
+    double re = 0.0;
+    double im = 0.0;
+    // j as a double, counted in doubles: every count up to 2^31 is exact.
+    double index = 0.0;
+    auto angle_of = [&]() {
+        const double angle = by_reciprocal ? turn * index * inv : turn * index / count;
+        index += 1.0;
+        return angle;
+    };
+    double angles[batch];
+    twiddle w[batch];
+    const int32_t whole = n - n % batch;
+    if (whole > 0) {
+        for (int32_t t = 0; t < batch; ++t) {
+            angles[t] = angle_of();
+        }
+    }
+    for (int32_t j = 0; j < whole; j += batch) {
+        for (int32_t t = 0; t < batch; ++t) {
+            cos_sin_to(angles[t], &w[t].c, &w[t].s);
+        }
+        // The next batch's angles, while the last calls finish.
+        if (j + batch < whole) {
+            for (int32_t t = 0; t < batch; ++t) {
+                angles[t] = angle_of();
+            }
+        }
+        for (int32_t t = 0; t < batch; ++t) {
+            accumulate(in[j + t], w[t], re, im);
+        }
+    }
+    for (int32_t j = whole; j < n; ++j) {
+        cos_sin_to(angle_of(), &w[0].c, &w[0].s);
+        accumulate(in[j], w[0], re, im);
+    }
+    sum_re = re;
+    sum_im = im;
+}
+
 // Direct transform shared by dft and idft: factor is 2.0 or -2.0, and the inverse divides
 // each sum by n.
 static void direct(const fft_complex *in, fft_complex *out, int32_t n, double factor, bool divide) {
     const double count = static_cast<double>(n);
+    const bool pow2 = is_power_of_two(n);
+    const double inv = 1.0 / count;
     for (int32_t k = 0; k < n; ++k) {
         // Neither k * j nor the angle is reduced: the angle is ((factor * pi) * k) * j / n, in
         // this order; its first two factors are the same for the whole row.
         const double turn = (factor * fft_pi) * static_cast<double>(k);
-        double sum_re = 0.0;
-        double sum_im = 0.0;
-        double angle = turn * 0.0 / count;
-        for (int32_t j = 0; j < n; ++j) {
-            // The next angle is formed before this one's cosine and sine are asked for, so that
-            // its division overlaps with the call instead of holding up the next one.
-            const double next = turn * static_cast<double>(j + 1) / count;
-            accumulate(in[j], twiddle_of(angle), sum_re, sum_im);
-            angle = next;
+        double sum_re;
+        double sum_im;
+        if (pow2) {
+            direct_row<true>(in, n, turn, count, inv, sum_re, sum_im);
+        } else {
+            direct_row<false>(in, n, turn, count, inv, sum_re, sum_im);
         }
         if (divide) {
             out[k].re = sum_re / count;
