@@ -113,6 +113,12 @@ inline twiddle block_twiddle(const radix2_plan &pl, uint32_t r) {
     return w;
 }
 
+// The same, written where a task reads it: only after the next task's calls, so that no store
+// of sincos is still waiting then.
+inline void set_twiddle(const radix2_plan &pl, uint32_t r, twiddle *w) {
+    cos_sin_to(static_cast<double>(static_cast<int32_t>(r)) * pl.step, &w->c, &w->s);
+}
+
 inline uint32_t first_child(uint32_t r) {
     return r >> 1;
 }
@@ -276,20 +282,20 @@ SPECTRA_AVX_FN void stages_avx(walk &wk, fft_complex *x, int32_t size, uint32_t 
     task &t = wk.tasks[next];
     t.x = x;
     t.size = size;
-    t.w[0] = block_twiddle(wk.pl, r);
+    set_twiddle(wk.pl, r, &t.w[0]);
     const uint32_t r1 = first_child(r);
     const uint32_t r2 = second_child(wk.pl, r);
     if (size == 16) {
         t.kind = single16;
     } else {
         t.kind = size == 8 ? leaf8 : double_stage;
-        t.w[1] = block_twiddle(wk.pl, r1);
-        t.w[2] = block_twiddle(wk.pl, r2);
+        set_twiddle(wk.pl, r1, &t.w[1]);
+        set_twiddle(wk.pl, r2, &t.w[2]);
         if (size == 8) {
-            t.w[3] = block_twiddle(wk.pl, first_child(r1));
-            t.w[4] = block_twiddle(wk.pl, second_child(wk.pl, r1));
-            t.w[5] = block_twiddle(wk.pl, first_child(r2));
-            t.w[6] = block_twiddle(wk.pl, second_child(wk.pl, r2));
+            set_twiddle(wk.pl, first_child(r1), &t.w[3]);
+            set_twiddle(wk.pl, second_child(wk.pl, r1), &t.w[4]);
+            set_twiddle(wk.pl, first_child(r2), &t.w[5]);
+            set_twiddle(wk.pl, second_child(wk.pl, r2), &t.w[6]);
         }
     }
     if (wk.pending >= 0) {
