@@ -68,6 +68,17 @@ static inline void cos_sin(double theta, double *c, double *s) {
 #endif
 }
 
+// Cosine and sine of one angle, written where the caller reads them later: the direct sums
+// read them back only after several further calls, so no store is still waiting then.
+static inline void cos_sin_to(double theta, double *c, double *s) {
+#if defined(__GLIBC__)
+    ::sincos(theta, s, c);
+#else
+    *c = std::cos(theta);
+    *s = std::sin(theta);
+#endif
+}
+
 // The low `bits` bits of x in reversed order, 1 <= bits <= 32: the same value as fft_bitr's
 // loop for these arguments, by swapping ever larger groups of bits.
 static inline uint32_t reverse_bits(uint32_t x, int32_t bits) {
@@ -100,6 +111,12 @@ inline twiddle block_twiddle(const radix2_plan &pl, uint32_t r) {
     twiddle w;
     cos_sin(static_cast<double>(static_cast<int32_t>(r)) * pl.step, &w.c, &w.s);
     return w;
+}
+
+// The same, written where a task reads it: only after the next task's calls, so that no store
+// of sincos is still waiting then.
+inline void set_twiddle(const radix2_plan &pl, uint32_t r, twiddle *w) {
+    cos_sin_to(static_cast<double>(static_cast<int32_t>(r)) * pl.step, &w->c, &w->s);
 }
 
 inline uint32_t first_child(uint32_t r) {
@@ -265,20 +282,20 @@ SPECTRA_AVX_FN void stages_avx(walk &wk, fft_complex *x, int32_t size, uint32_t 
     task &t = wk.tasks[next];
     t.x = x;
     t.size = size;
-    t.w[0] = block_twiddle(wk.pl, r);
+    set_twiddle(wk.pl, r, &t.w[0]);
     const uint32_t r1 = first_child(r);
     const uint32_t r2 = second_child(wk.pl, r);
     if (size == 16) {
         t.kind = single16;
     } else {
         t.kind = size == 8 ? leaf8 : double_stage;
-        t.w[1] = block_twiddle(wk.pl, r1);
-        t.w[2] = block_twiddle(wk.pl, r2);
+        set_twiddle(wk.pl, r1, &t.w[1]);
+        set_twiddle(wk.pl, r2, &t.w[2]);
         if (size == 8) {
-            t.w[3] = block_twiddle(wk.pl, first_child(r1));
-            t.w[4] = block_twiddle(wk.pl, second_child(wk.pl, r1));
-            t.w[5] = block_twiddle(wk.pl, first_child(r2));
-            t.w[6] = block_twiddle(wk.pl, second_child(wk.pl, r2));
+            set_twiddle(wk.pl, first_child(r1), &t.w[3]);
+            set_twiddle(wk.pl, second_child(wk.pl, r1), &t.w[4]);
+            set_twiddle(wk.pl, first_child(r2), &t.w[5]);
+            set_twiddle(wk.pl, second_child(wk.pl, r2), &t.w[6]);
         }
     }
     if (wk.pending >= 0) {
@@ -347,9 +364,11 @@ void reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool sc
     const bool separate = out != in;
 #if defined(__SSE2__)
     // Each sample is written to in and, from the same register, to out: out is never read back.
-    // A large separate out is written past the caches: its lines need not be fetched first nor
-    // push the samples still to be exchanged out of cache.
-    const bool stream = separate && n >= (1 << 16) && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+    // A separate out too large to stay in the last-level cache alongside in (2^21 samples,
+    // 32 MiB, and more) is written past the caches: its lines need not be fetched first nor push
+    // the samples still to be exchanged out of cache. A smaller one is better kept in cache,
+    // where the caller reads it next; streaming it costs a write to memory for every line.
+    const bool stream = separate && n >= (1 << 21) && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
     const __m128d by = _mm_set1_pd(inv);
     auto put = [&](fft_complex *to_in, fft_complex *to_out, const fft_complex *from) {
         __m128d v = _mm_loadu_pd(&from->re);
@@ -461,23 +480,73 @@ static inline twiddle twiddle_of(double angle) {
     return w;
 }
 
+// One row of a direct sum, four terms at a time. Every value that lives across a call of the
+// platform's cosine and sine must wait in memory (the calls may change every vector register),
+// so the angles of four terms are formed together beforehand, the four calls write their
+// results straight to where the sums read them, and the sums stay in registers between calls
+// instead of being saved and restored around each one. The terms are still added one by one in
+// ascending order. For a power-of-two n, dividing by n and multiplying by the exact 1/n give
+// the same value, rounded the same way, and the multiplication is several times cheaper; for
+// any other n no such substitute exists.
+template <bool by_reciprocal>
+static inline void direct_row(const fft_complex *in, int32_t n, double turn, double count,
+                              double inv, double &sum_re, double &sum_im) {
+    constexpr int32_t batch = 4;
+    double re = 0.0;
+    double im = 0.0;
+    // j as a double, counted in doubles: every count up to 2^31 is exact.
+    double index = 0.0;
+    auto angle_of = [&]() {
+        const double angle = by_reciprocal ? turn * index * inv : turn * index / count;
+        index += 1.0;
+        return angle;
+    };
+    double angles[batch];
+    twiddle w[batch];
+    const int32_t whole = n - n % batch;
+    if (whole > 0) {
+        for (int32_t t = 0; t < batch; ++t) {
+            angles[t] = angle_of();
+        }
+    }
+    for (int32_t j = 0; j < whole; j += batch) {
+        for (int32_t t = 0; t < batch; ++t) {
+            cos_sin_to(angles[t], &w[t].c, &w[t].s);
+        }
+        // The next batch's angles, while the last calls finish.
+        if (j + batch < whole) {
+            for (int32_t t = 0; t < batch; ++t) {
+                angles[t] = angle_of();
+            }
+        }
+        for (int32_t t = 0; t < batch; ++t) {
+            accumulate(in[j + t], w[t], re, im);
+        }
+    }
+    for (int32_t j = whole; j < n; ++j) {
+        cos_sin_to(angle_of(), &w[0].c, &w[0].s);
+        accumulate(in[j], w[0], re, im);
+    }
+    sum_re = re;
+    sum_im = im;
+}
+
 // Direct transform shared by dft and idft: factor is 2.0 or -2.0, and the inverse divides
 // each sum by n.
 static void direct(const fft_complex *in, fft_complex *out, int32_t n, double factor, bool divide) {
     const double count = static_cast<double>(n);
+    const bool pow2 = is_power_of_two(n);
+    const double inv = 1.0 / count;
     for (int32_t k = 0; k < n; ++k) {
         // Neither k * j nor the angle is reduced: the angle is ((factor * pi) * k) * j / n, in
         // this order; its first two factors are the same for the whole row.
         const double turn = (factor * fft_pi) * static_cast<double>(k);
-        double sum_re = 0.0;
-        double sum_im = 0.0;
-        double angle = turn * 0.0 / count;
-        for (int32_t j = 0; j < n; ++j) {
-            // The next angle is formed before this one's cosine and sine are asked for, so that
-            // its division overlaps with the call instead of holding up the next one.
-            const double next = turn * static_cast<double>(j + 1) / count;
-            accumulate(in[j], twiddle_of(angle), sum_re, sum_im);
-            angle = next;
+        double sum_re;
+        double sum_im;
+        if (pow2) {
+            direct_row<true>(in, n, turn, count, inv, sum_re, sum_im);
+        } else {
+            direct_row<false>(in, n, turn, count, inv, sum_re, sum_im);
         }
         if (divide) {
             out[k].re = sum_re / count;

@@ -1,8 +1,8 @@
 // The library against the step-by-step reference, bit for bit: every power of two up to 2^20 for
-// the radix-2 transforms (out separate from in, and out equal to in), a spread of lengths for the
-// direct transforms, on random values, on signed zeros alone, on signed zeros mixed with small
-// integers, and on values so small that products, sums and the final scaling land among the
-// subnormals.
+// the radix-2 transforms (out separate from in, and out equal to in), and 2^21 on random values, a
+// spread of lengths for the direct transforms, on random values, on signed zeros alone, on signed
+// zeros mixed with small integers, and on values so small that products, sums and the final scaling
+// land among the subnormals.
 #include "reference.h"
 #include "spectra_env.h"
 
@@ -108,7 +108,10 @@ TEST_F(Differential, Radix2MatchesReferenceForEveryPowerOfTwo) {
                                  {"ifft", ref_ifft, &spectra_api::ifft}};
     for (const auto &pair : pairs) {
         for (kind k : kinds) {
-            for (int p = 0; p <= 20; p++) {
+            // 2^21 once, on random values: from there on a separate out is written past the
+            // caches, by other instructions.
+            const int largest = k == kind::random ? 21 : 20;
+            for (int p = 0; p <= largest; p++) {
                 int n = 1 << p;
                 std::string what =
                     std::string(pair.name) + " n=2^" + std::to_string(p) + ", " + name(k);
