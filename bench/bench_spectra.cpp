@@ -122,6 +122,21 @@ void BM_ifft_fftw_oneshot(benchmark::State &state) {
     fftw_run(state, FFTW_BACKWARD, true);
 }
 
+// Times the cosine and sine of every angle given, and nothing else.
+void time_cos_sin(benchmark::State &state, const std::vector<double> &angles) {
+    for (auto _ : state) {
+        double sc = 0.0, ss = 0.0;
+        for (double a : angles) {
+            double c, s;
+            cos_sin(a, &c, &s);
+            sc += c;
+            ss += s;
+        }
+        benchmark::DoNotOptimize(sc);
+        benchmark::DoNotOptimize(ss);
+    }
+}
+
 // One cosine and sine per block, at the angle each block of each stage uses, nothing else.
 void radix2_floor(benchmark::State &state, double sign) {
     int n = static_cast<int>(state.range(0));
@@ -134,17 +149,7 @@ void radix2_floor(benchmark::State &state, double sign) {
             angles.push_back(ref_bitr(2 * b, bits) * step);
         }
     }
-    for (auto _ : state) {
-        double sc = 0.0, ss = 0.0;
-        for (double a : angles) {
-            double c, s;
-            cos_sin(a, &c, &s);
-            sc += c;
-            ss += s;
-        }
-        benchmark::DoNotOptimize(sc);
-        benchmark::DoNotOptimize(ss);
-    }
+    time_cos_sin(state, angles);
     state.counters["calls"] = static_cast<double>(angles.size());
 }
 void BM_fft_floor(benchmark::State &state) {
@@ -181,17 +186,7 @@ void direct_floor(benchmark::State &state, double sign) {
             angles.push_back((((sign * 2.0 * pi) * k) * j) / n);
         }
     }
-    for (auto _ : state) {
-        double sc = 0.0, ss = 0.0;
-        for (double a : angles) {
-            double c, s;
-            cos_sin(a, &c, &s);
-            sc += c;
-            ss += s;
-        }
-        benchmark::DoNotOptimize(sc);
-        benchmark::DoNotOptimize(ss);
-    }
+    time_cos_sin(state, angles);
 }
 void BM_dft_floor(benchmark::State &state) {
     direct_floor(state, 1.0);
