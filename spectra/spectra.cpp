@@ -49,28 +49,10 @@ static void swap_bytes(double *x, double *y) {
 // still works out its own twiddle once, by the platform's cosine and sine, with no table.
 
 // Cosine and sine of one angle. glibc's sincos gives exactly the bits of its cos and sin (the
-// tests check this); elsewhere the two are called one by one.
+// tests check this); elsewhere the two are called one by one. Callers that can, have the
+// results written where they read them only after further calls, so that no store of sincos
+// is still waiting then.
 static inline void cos_sin(double theta, double *c, double *s) {
-#if defined(__GLIBC__)
-    double sv, cv;
-    ::sincos(theta, &sv, &cv);
-#if defined(__SSE2__)
-    // Each result is read back on its own: one wide load over the two stores sincos made would
-    // wait for both to leave the store queue, stalling the processor at every call.
-    __asm__("" : "+x"(sv));
-    __asm__("" : "+x"(cv));
-#endif
-    *s = sv;
-    *c = cv;
-#else
-    *c = std::cos(theta);
-    *s = std::sin(theta);
-#endif
-}
-
-// Cosine and sine of one angle, written where the caller reads them later: the direct sums
-// read them back only after several further calls, so no store is still waiting then.
-static inline void cos_sin_to(double theta, double *c, double *s) {
 #if defined(__GLIBC__)
     ::sincos(theta, s, c);
 #else
@@ -106,17 +88,16 @@ struct radix2_plan {
 // The twiddle of a block whose twiddle index is r: theta = r * step. Block b of a stage has
 // r = fft_bitr(2b, bits); its two blocks in the next stage, 2b and 2b + 1, then have r / 2 and
 // r / 2 + n / 4 (reversing 4b and 4b + 2), so the walk hands the indices down instead of
-// reversing each afresh.
-inline twiddle block_twiddle(const radix2_plan &pl, uint32_t r) {
-    twiddle w;
-    cos_sin(static_cast<double>(static_cast<int32_t>(r)) * pl.step, &w.c, &w.s);
-    return w;
+// reversing each afresh. The walk writes it straight into the task that reads it, only after
+// the next task's calls.
+inline void set_twiddle(const radix2_plan &pl, uint32_t r, twiddle *w) {
+    cos_sin(static_cast<double>(static_cast<int32_t>(r)) * pl.step, &w->c, &w->s);
 }
 
-// The same, written where a task reads it: only after the next task's calls, so that no store
-// of sincos is still waiting then.
-inline void set_twiddle(const radix2_plan &pl, uint32_t r, twiddle *w) {
-    cos_sin_to(static_cast<double>(static_cast<int32_t>(r)) * pl.step, &w->c, &w->s);
+inline twiddle block_twiddle(const radix2_plan &pl, uint32_t r) {
+    twiddle w;
+    set_twiddle(pl, r, &w);
+    return w;
 }
 
 inline uint32_t first_child(uint32_t r) {
@@ -127,7 +108,7 @@ inline uint32_t second_child(const radix2_plan &pl, uint32_t r) {
     return (r >> 1) | pl.quarter;
 }
 
-// One butterfly in scalar form, exactly as described.
+// One butterfly in scalar form, each product and sum rounded where it stands.
 inline void butterfly(fft_complex *a, fft_complex *b, twiddle w) {
     const double tr = b->re * w.c + b->im * w.s;
     const double ti = b->im * w.c - b->re * w.s;
@@ -474,12 +455,6 @@ static inline void accumulate(const fft_complex &x, twiddle w, double &sum_re, d
     sum_im = (x.im * w.c - x.re * w.s) + sum_im;
 }
 
-static inline twiddle twiddle_of(double angle) {
-    twiddle w;
-    cos_sin(angle, &w.c, &w.s);
-    return w;
-}
-
 // One row of a direct sum, four terms at a time. Every value that lives across a call of the
 // platform's cosine and sine must wait in memory (the calls may change every vector register),
 // so the angles of four terms are formed together beforehand, the four calls write their
@@ -511,7 +486,7 @@ static inline void direct_row(const fft_complex *in, int32_t n, double turn, dou
     }
     for (int32_t j = 0; j < whole; j += batch) {
         for (int32_t t = 0; t < batch; ++t) {
-            cos_sin_to(angles[t], &w[t].c, &w[t].s);
+            cos_sin(angles[t], &w[t].c, &w[t].s);
         }
         // The next batch's angles, while the last calls finish.
         if (j + batch < whole) {
@@ -524,7 +499,7 @@ static inline void direct_row(const fft_complex *in, int32_t n, double turn, dou
         }
     }
     for (int32_t j = whole; j < n; ++j) {
-        cos_sin_to(angle_of(), &w[0].c, &w[0].s);
+        cos_sin(angle_of(), &w[0].c, &w[0].s);
         accumulate(in[j], w[0], re, im);
     }
     sum_re = re;
