@@ -93,69 +93,26 @@ void run(const char *program, const char *arg, const char *input) {
     posix_spawn_file_actions_destroy(&actions);
 }
 
-void BM_scriptrun_large(benchmark::State &state) {
-    for (auto _ : state) {
-        run(SCRIPTRUN_PATH, "large.lua", nullptr);
-    }
-}
-void BM_luajit_large(benchmark::State &state) {
-    for (auto _ : state) {
-        run(LUAJIT_PATH, "large.lua", nullptr);
-    }
-}
-void BM_scriptrun_console_line(benchmark::State &state) {
-    for (auto _ : state) {
-        run(SCRIPTRUN_PATH, nullptr, "line.console");
-    }
-}
-void BM_luajit_console_line(benchmark::State &state) {
-    for (auto _ : state) {
-        run(LUAJIT_PATH, "-", "line.lua");
-    }
-}
-void BM_scriptrun_startup(benchmark::State &state) {
-    for (auto _ : state) {
-        run(SCRIPTRUN_PATH, "empty.lua", nullptr);
-    }
-}
-void BM_luajit_startup(benchmark::State &state) {
-    for (auto _ : state) {
-        run(LUAJIT_PATH, "empty.lua", nullptr);
-    }
-}
+// Each whole-process run, scriptrun beside luajit on the same script: program, argument, and
+// the file fed to standard input (or none).
+struct whole_run {
+    const char *name;
+    const char *program;
+    const char *arg;
+    const char *input;
+    double min_time;
+};
+
+const whole_run runs[] = {
+    {"BM_scriptrun_large", SCRIPTRUN_PATH, "large.lua", nullptr, 1.0},
+    {"BM_luajit_large", LUAJIT_PATH, "large.lua", nullptr, 1.0},
+    {"BM_scriptrun_console_line", SCRIPTRUN_PATH, nullptr, "line.console", 1.0},
+    {"BM_luajit_console_line", LUAJIT_PATH, "-", "line.lua", 1.0},
+    {"BM_scriptrun_startup", SCRIPTRUN_PATH, "empty.lua", nullptr, 0.5},
+    {"BM_luajit_startup", LUAJIT_PATH, "empty.lua", nullptr, 0.5},
+};
 
 } // namespace
-
-BENCHMARK(BM_scriptrun_large)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(3);
-BENCHMARK(BM_luajit_large)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(3);
-BENCHMARK(BM_scriptrun_console_line)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(3);
-BENCHMARK(BM_luajit_console_line)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(3);
-BENCHMARK(BM_scriptrun_startup)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->Repetitions(3);
-BENCHMARK(BM_luajit_startup)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->Repetitions(3);
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
@@ -163,6 +120,18 @@ int main(int argc, char **argv) {
         return 1;
     }
     set_up();
+    for (const whole_run &r : runs) {
+        benchmark::RegisterBenchmark(r.name,
+                                     [r](benchmark::State &state) {
+                                         for (auto _ : state) {
+                                             run(r.program, r.arg, r.input);
+                                         }
+                                     })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(r.min_time)
+            ->Repetitions(3);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     tear_down();
