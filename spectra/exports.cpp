@@ -1,0 +1,61 @@
+// The library's exports with C linkage: the index and swap routines, and the four transforms,
+// which hand over to the pieces in radix2.cpp and direct.cpp. The probes are in probes.cpp.
+#include "internal.h"
+
+#include <cstring>
+
+// Exchanges two doubles as raw bytes, so no floating-point load can quiet a NaN.
+static void swap_bytes(double *x, double *y) {
+    unsigned char tx[sizeof(double)];
+    unsigned char ty[sizeof(double)];
+    std::memcpy(tx, x, sizeof tx);
+    std::memcpy(ty, y, sizeof ty);
+    std::memcpy(x, ty, sizeof ty);
+    std::memcpy(y, tx, sizeof tx);
+}
+
+extern "C" {
+
+int32_t fft_bitr(int32_t index, int32_t nbits) {
+    // From the 64th step on, every bit taken is a copy of the sign bit and all 32 bits that
+    // survive are such copies, so a longer loop cannot change the result.
+    if (nbits > 64) {
+        nbits = 64;
+    }
+    uint32_t result = 0;
+    for (int32_t i = 0; i < nbits; ++i) {
+        result = (result << 1) | (static_cast<uint32_t>(index) & 1u);
+        index >>= 1; // arithmetic shift: the sign bit is copied in
+    }
+    return static_cast<int32_t>(result);
+}
+
+void fft_swap(fft_complex *a, fft_complex *b) {
+    swap_bytes(&a->re, &b->re);
+    swap_bytes(&a->im, &b->im);
+}
+
+void fft(fft_complex *in, fft_complex *out, int32_t n) {
+    // Counts that are not powers of two leave both arrays untouched.
+    if (!is_power_of_two(n)) {
+        return;
+    }
+    radix2_transform(in, out, n, 2.0, false);
+}
+
+void ifft(fft_complex *in, fft_complex *out, int32_t n) {
+    if (!is_power_of_two(n)) {
+        return;
+    }
+    radix2_transform(in, out, n, -2.0, true);
+}
+
+void dft(const fft_complex *in, fft_complex *out, int32_t n) {
+    direct_transform(in, out, n, 2.0, false);
+}
+
+void idft(const fft_complex *in, fft_complex *out, int32_t n) {
+    direct_transform(in, out, n, -2.0, true);
+}
+
+} // extern "C"

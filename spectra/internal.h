@@ -1,0 +1,62 @@
+// What the library's own files share: the constant pi, the twiddle record, the platform's cosine
+// and sine, and the bit tricks of the radix-2 transforms. Nothing here is exported.
+#ifndef SPECTRA_INTERNAL_H
+#define SPECTRA_INTERNAL_H
+
+#include "spectra.h"
+
+#include <math.h>
+#include <stdint.h>
+
+// The double nearest pi, 4 * atan(1); a constant, so it holds its value from load on.
+inline constexpr double fft_pi = 3.141592653589793;
+
+static inline bool is_power_of_two(int32_t n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// The cosine and sine of one angle, each held as a double.
+struct twiddle {
+    double c;
+    double s;
+};
+
+// Cosine and sine of one angle. glibc's sincos gives exactly the bits of its cos and sin (the
+// tests check this); elsewhere the two are called one by one. Callers that can, have the results
+// written where they read them only after further calls, so that no store of sincos is still
+// waiting then.
+static inline void cos_sin(double theta, double *c, double *s) {
+#if defined(__GLIBC__)
+    ::sincos(theta, s, c);
+#else
+    *c = ::cos(theta);
+    *s = ::sin(theta);
+#endif
+}
+
+// The low `bits` bits of x in reversed order, 1 <= bits <= 32: the same value as fft_bitr's loop
+// for these arguments, by swapping ever larger groups of bits.
+static inline uint32_t reverse_bits(uint32_t x, int32_t bits) {
+    x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+    x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+    x = ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+    x = ((x >> 8) & 0x00FF00FFu) | ((x & 0x00FF00FFu) << 8);
+    x = (x >> 16) | (x << 16);
+    return x >> (32 - bits);
+}
+
+// The radix-2 pieces, each in a file of its own: the butterfly stages (one set of kernels per
+// kind of processor, radix2_*.cpp), then the reordering and delivery (reorder.cpp).
+void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step);
+#if defined(SPECTRA_AVX)
+void radix2_stages_avx(fft_complex *x, int32_t n, int32_t bits, double step);
+#endif
+void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool scale);
+// The whole transform of a power of two n >= 1: factor is 2.0 (fft) or -2.0 (ifft, which scales).
+void radix2_transform(fft_complex *in, fft_complex *out, int32_t n, double factor, bool scale);
+
+// The direct sums of dft and idft: factor is 2.0 or -2.0; the inverse divides each sum by n.
+void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double factor,
+                      bool divide);
+
+#endif

@@ -1,0 +1,135 @@
+// The butterfly kernels for every processor: one sample to an SSE2 register where the processor
+// has SSE2 (every x86-64, and the 32-bit x86 builds, which require it), else plain doubles. Also
+// the transforms too small for the walk's passes (n = 2 and 4).
+//
+// In a register (re, im), the turned partner t = p * (c - i s) is p * (c, c) + swap(p) * (s, -s):
+// re*c + im*s and im*c + re*(-s), which round exactly as the scalar im*c - re*s. Then (k + t,
+// k - t). No fused multiply-add is ever formed.
+#include "radix2_walk.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+#if defined(__SSE2__)
+typedef __m128d sample;
+struct turn {
+    __m128d c;
+    __m128d s;
+};
+
+inline sample load(const fft_complex *x) {
+    return _mm_loadu_pd(&x->re);
+}
+inline void store(fft_complex *x, sample v) {
+    _mm_storeu_pd(&x->re, v);
+}
+inline turn make_turn(twiddle w) {
+    return {_mm_set1_pd(w.c), _mm_set_pd(-w.s, w.s)};
+}
+inline void butterfly(sample &k, sample &p, const turn &w) {
+    const __m128d t = _mm_add_pd(_mm_mul_pd(p, w.c), _mm_mul_pd(_mm_shuffle_pd(p, p, 1), w.s));
+    p = _mm_sub_pd(k, t);
+    k = _mm_add_pd(k, t);
+}
+#else
+typedef fft_complex sample;
+typedef twiddle turn;
+
+inline sample load(const fft_complex *x) {
+    return *x;
+}
+inline void store(fft_complex *x, sample v) {
+    *x = v;
+}
+inline turn make_turn(twiddle w) {
+    return w;
+}
+// Each product and sum rounded where it stands; the product with c is the left operand.
+inline void butterfly(sample &k, sample &p, const turn &w) {
+    const double tr = p.re * w.c + p.im * w.s;
+    const double ti = p.im * w.c - p.re * w.s;
+    p.re = k.re - tr;
+    p.im = k.im - ti;
+    k.re = k.re + tr;
+    k.im = k.im + ti;
+}
+#endif
+
+// One stage of a block of 2m samples.
+void pass1(fft_complex *x, int32_t m, const twiddle *w) {
+    const turn v = make_turn(w[0]);
+    for (int32_t i = 0; i < m; ++i) {
+        sample k = load(&x[i]);
+        sample p = load(&x[i + m]);
+        butterfly(k, p, v);
+        store(&x[i], k);
+        store(&x[i + m], p);
+    }
+}
+
+// Two stages of a block of 4q samples.
+void pass2(fft_complex *x, int32_t q, const twiddle *w) {
+    const turn v0 = make_turn(w[0]);
+    const turn v1 = make_turn(w[1]);
+    const turn v2 = make_turn(w[2]);
+    for (int32_t i = 0; i < q; ++i) {
+        sample a = load(&x[i]);
+        sample b = load(&x[i + q]);
+        sample c = load(&x[i + 2 * q]);
+        sample d = load(&x[i + 3 * q]);
+        butterfly(a, c, v0);
+        butterfly(b, d, v0);
+        butterfly(a, b, v1);
+        butterfly(c, d, v2);
+        store(&x[i], a);
+        store(&x[i + q], b);
+        store(&x[i + 2 * q], c);
+        store(&x[i + 3 * q], d);
+    }
+}
+
+// The last three stages of eight samples.
+void leaf(fft_complex *x, const twiddle *w) {
+    sample v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = load(&x[i]);
+    }
+    const turn w0 = make_turn(w[0]);
+    for (int i = 0; i < 4; ++i) {
+        butterfly(v[i], v[i + 4], w0);
+    }
+    for (int h = 0; h < 2; ++h) {
+        const turn wh = make_turn(w[1 + h]);
+        butterfly(v[4 * h], v[4 * h + 2], wh);
+        butterfly(v[4 * h + 1], v[4 * h + 3], wh);
+    }
+    for (int q = 0; q < 4; ++q) {
+        butterfly(v[2 * q], v[2 * q + 1], make_turn(w[3 + q]));
+    }
+    for (int i = 0; i < 8; ++i) {
+        store(&x[i], v[i]);
+    }
+}
+
+} // namespace
+
+void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step) {
+    if (n >= 8) {
+        walk_stages<pass2, pass1, leaf>(x, n, bits, step);
+        return;
+    }
+    // n = 2 or 4: block b of every stage turns by twiddle b, and there are only n/2 of them.
+    twiddle w[2];
+    for (int32_t b = 0; b < n / 2; ++b) {
+        const uint32_t r = reverse_bits(2u * static_cast<uint32_t>(b), bits);
+        cos_sin(static_cast<double>(static_cast<int32_t>(r)) * step, &w[b].c, &w[b].s);
+    }
+    for (int32_t m = n / 2, blocks = 1; m >= 1; m /= 2, blocks *= 2) {
+        for (int32_t b = 0; b < blocks; ++b) {
+            pass1(x + 2 * m * b, m, &w[b]);
+        }
+    }
+}

@@ -1,0 +1,140 @@
+// The reordering and delivery of the radix-2 transforms: after the stages the transform stands in
+// `in` in bit-reversed order; every pair k, fft_bitr(k) is exchanged once, and the result goes to
+// `out`, copied bit for bit, or for the inverse divided by n.
+#include "internal.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Delivers one run of samples to `out`: a copy, or for the inverse the samples divided by n.
+// n is a power of two, so multiplying by the exact 1/n rounds exactly as dividing by n would.
+inline void deliver(fft_complex *out, const fft_complex *from, int32_t count, bool scale,
+                    double inv) {
+    if (scale) {
+        for (int32_t i = 0; i < count; ++i) {
+            out[i].re = from[i].re * inv;
+            out[i].im = from[i].im * inv;
+        }
+    } else if (out != from) {
+        std::memcpy(out, from, static_cast<size_t>(count) * sizeof *from);
+    }
+}
+
+// Puts `in` in natural order (each pair k, fft_bitr(k) exchanged once) and delivers it to
+// `out`. An index is split into T high bits, middle bits and T low bits; reversal sends the
+// tile of one middle value (T rows of T neighbouring samples) onto the tile of the reversed
+// middle value, transposed. So both tiles are copied aside, row by row, and written back
+// exchanged, which touches memory in whole rows instead of one sample per cache line.
+} // namespace
+
+void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool scale) {
+    const double inv = 1.0 / static_cast<double>(n);
+    constexpr int32_t T = 16;
+    constexpr int32_t tbits = 4;
+    if (bits < 2 * tbits) {
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t r =
+                bits ? static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(k), bits)) : 0;
+            if (k < r) {
+                fft_swap(&in[k], &in[r]);
+            }
+        }
+        deliver(out, in, n, scale, inv);
+        return;
+    }
+    const int32_t midbits = bits - 2 * tbits;
+    const int32_t row = 1 << (bits - tbits); // distance between the rows of a tile
+    int32_t rev_t[T];
+    for (int32_t i = 0; i < T; ++i) {
+        rev_t[i] = static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(i), tbits));
+    }
+    fft_complex a[T][T];
+    fft_complex b[T][T];
+    const bool separate = out != in;
+#if defined(__SSE2__)
+    // Each sample is written to in and, from the same register, to out: out is never read back.
+    // A separate out too large to stay in the last-level cache alongside in (2^21 samples,
+    // 32 MiB, and more) is written past the caches: its lines need not be fetched first nor push
+    // the samples still to be exchanged out of cache. A smaller one is better kept in cache,
+    // where the caller reads it next; streaming it costs a write to memory for every line.
+    const bool stream = separate && n >= (1 << 21) && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+    const __m128d by = _mm_set1_pd(inv);
+    auto put = [&](fft_complex *to_in, fft_complex *to_out, const fft_complex *from) {
+        __m128d v = _mm_loadu_pd(&from->re);
+        if (separate) {
+            _mm_storeu_pd(&to_in->re, v);
+        }
+        if (scale) {
+            v = _mm_mul_pd(v, by);
+        }
+        if (stream) {
+            _mm_stream_pd(&to_out->re, v);
+        } else {
+            _mm_storeu_pd(&to_out->re, v);
+        }
+    };
+#else
+    auto put = [&](fft_complex *to_in, fft_complex *to_out, const fft_complex *from) {
+        fft_complex v;
+        std::memcpy(&v, from, sizeof v);
+        if (separate) {
+            std::memcpy(to_in, &v, sizeof v);
+        }
+        deliver(to_out, &v, 1, scale, inv);
+    };
+#endif
+    auto exchange_tiles = [&](int32_t mid, int32_t rmid) {
+        fft_complex *ta = in + (mid << tbits);
+        fft_complex *tb = in + (rmid << tbits);
+        for (int32_t i = 0; i < T; ++i) {
+            std::memcpy(a[i], ta + i * row, sizeof a[i]);
+            std::memcpy(b[i], tb + i * row, sizeof b[i]);
+        }
+        // Sample (i, j) of one tile is sample (rev j, rev i) of the other.
+        for (int32_t i = 0; i < T; ++i) {
+            fft_complex *ra = ta + i * row;
+            fft_complex *rb = tb + i * row;
+            fft_complex *oa = out + (ra - in);
+            fft_complex *ob = out + (rb - in);
+            for (int32_t j = 0; j < T; ++j) {
+                put(&ra[j], &oa[j], &b[rev_t[j]][rev_t[i]]);
+            }
+            if (rmid != mid) {
+                for (int32_t j = 0; j < T; ++j) {
+                    put(&rb[j], &ob[j], &a[rev_t[j]][rev_t[i]]);
+                }
+            }
+        }
+    };
+    // The rows of a tile lie far apart, each in a page of its own. Taking the middle values in
+    // groups whose G low and G high bits run through all values, while the bits between stay
+    // fixed, makes a group's tiles and their partners share few rows of pages, so the
+    // processor's page cache holds them all.
+    constexpr int32_t G = 4;
+    const int32_t gbits = midbits >= 2 * G ? G : 0;
+    const int32_t inner = midbits - 2 * gbits;
+    for (int32_t m = 0; m < (1 << inner); ++m) {
+        for (int32_t hi = 0; hi < (1 << gbits); ++hi) {
+            for (int32_t lo = 0; lo < (1 << gbits); ++lo) {
+                const int32_t mid = (hi << (midbits - gbits)) | (m << gbits) | lo;
+                const int32_t rmid =
+                    midbits
+                        ? static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(mid), midbits))
+                        : 0;
+                if (rmid >= mid) { // else exchanged together with its partner tile
+                    exchange_tiles(mid, rmid);
+                }
+            }
+        }
+    }
+#if defined(__SSE2__)
+    if (stream) {
+        _mm_sfence(); // the streamed stores are seen by everyone before the call returns
+    }
+#endif
+}
