@@ -3,9 +3,10 @@
 // called unless the processor has it.
 //
 // A register holds (re, im, re, im). The turned partner t = p * (c - i s) is formed as
-// p * (c, c) + swap(p) * (s, -s): lane by lane re*c + im*s and im*c + re*(-s), which round
-// exactly as the scalar im*c - re*s, since re*(-s) is -(re*s) and adding a negated value is
-// subtracting it. Then (k + t, k - t). No fused multiply-add is ever formed.
+// addsub(p * c, swap(p) * (-s)): lane by lane re*c - im*(-s) and im*c + re*(-s), which round
+// exactly as re*c + im*s and im*c - re*s, since subtracting a value is adding its negation and
+// negating a product is exact. So both twiddle registers are plain broadcasts. Then (k + t,
+// k - t). No fused multiply-add is ever formed.
 #include "radix2_walk.h"
 
 #include <immintrin.h>
@@ -18,17 +19,17 @@ struct vtwiddle {
 };
 
 inline vtwiddle splat(twiddle w) {
-    return {_mm256_set1_pd(w.c), _mm256_set_pd(-w.s, w.s, -w.s, w.s)};
+    return {_mm256_set1_pd(w.c), _mm256_set1_pd(-w.s)};
 }
 
 // Two different twiddles, one per half of the register.
 inline vtwiddle pair(twiddle lo, twiddle hi) {
-    return {_mm256_set_pd(hi.c, hi.c, lo.c, lo.c), _mm256_set_pd(-hi.s, hi.s, -lo.s, lo.s)};
+    return {_mm256_set_pd(hi.c, hi.c, lo.c, lo.c), _mm256_set_pd(-hi.s, -hi.s, -lo.s, -lo.s)};
 }
 
 inline void vbutterfly(__m256d &k, __m256d &p, const vtwiddle &w) {
     const __m256d t =
-        _mm256_add_pd(_mm256_mul_pd(p, w.c), _mm256_mul_pd(_mm256_permute_pd(p, 5), w.s));
+        _mm256_addsub_pd(_mm256_mul_pd(p, w.c), _mm256_mul_pd(_mm256_permute_pd(p, 5), w.s));
     p = _mm256_sub_pd(k, t);
     k = _mm256_add_pd(k, t);
 }
