@@ -71,6 +71,34 @@ void pass2(fft_complex *x, int32_t q, const twiddle *w) {
     }
 }
 
+// Three stages of a block of 8q samples, q >= 2. Sixteen twiddle registers and eight of samples
+// are more than the processor has, so the twiddles are read from memory where they are used.
+void pass3(fft_complex *x, int32_t q, const twiddle *w) {
+    vtwiddle v[7];
+    for (int j = 0; j < 7; ++j) {
+        v[j] = splat(w[j]);
+    }
+    for (int32_t i = 0; i < q; i += 2) {
+        __m256d y[8];
+        for (int j = 0; j < 8; ++j) {
+            y[j] = _mm256_loadu_pd(lane(x, i + j * q));
+        }
+        for (int j = 0; j < 4; ++j) {
+            vbutterfly(y[j], y[j + 4], v[0]);
+        }
+        for (int h = 0; h < 2; ++h) {
+            vbutterfly(y[4 * h], y[4 * h + 2], v[1 + h]);
+            vbutterfly(y[4 * h + 1], y[4 * h + 3], v[1 + h]);
+        }
+        for (int j = 0; j < 4; ++j) {
+            vbutterfly(y[2 * j], y[2 * j + 1], v[3 + j]);
+        }
+        for (int j = 0; j < 8; ++j) {
+            _mm256_storeu_pd(lane(x, i + j * q), y[j]);
+        }
+    }
+}
+
 // The last three stages of eight samples.
 void leaf(fft_complex *x, const twiddle *w) {
     __m256d a = _mm256_loadu_pd(lane(x, 0)); // x0 x1
@@ -98,5 +126,5 @@ void leaf(fft_complex *x, const twiddle *w) {
 } // namespace
 
 void radix2_stages_avx(fft_complex *x, int32_t n, int32_t bits, double step) {
-    walk_stages<pass2, pass1, leaf>(x, n, bits, step);
+    walk_stages<pass3, pass2, pass1, leaf>(x, n, bits, step);
 }

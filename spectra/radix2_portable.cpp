@@ -91,34 +91,43 @@ void pass2(fft_complex *x, int32_t q, const twiddle *w) {
     }
 }
 
-// The last three stages of eight samples.
+// Three stages of a block of 8q samples.
+void pass3(fft_complex *x, int32_t q, const twiddle *w) {
+    turn v[7];
+    for (int j = 0; j < 7; ++j) {
+        v[j] = make_turn(w[j]);
+    }
+    for (int32_t i = 0; i < q; ++i) {
+        sample y[8];
+        for (int j = 0; j < 8; ++j) {
+            y[j] = load(&x[i + j * q]);
+        }
+        for (int j = 0; j < 4; ++j) {
+            butterfly(y[j], y[j + 4], v[0]);
+        }
+        for (int h = 0; h < 2; ++h) {
+            butterfly(y[4 * h], y[4 * h + 2], v[1 + h]);
+            butterfly(y[4 * h + 1], y[4 * h + 3], v[1 + h]);
+        }
+        for (int j = 0; j < 4; ++j) {
+            butterfly(y[2 * j], y[2 * j + 1], v[3 + j]);
+        }
+        for (int j = 0; j < 8; ++j) {
+            store(&x[i + j * q], y[j]);
+        }
+    }
+}
+
+// The last three stages of eight samples: the same pass on one column.
 void leaf(fft_complex *x, const twiddle *w) {
-    sample v[8];
-    for (int i = 0; i < 8; ++i) {
-        v[i] = load(&x[i]);
-    }
-    const turn w0 = make_turn(w[0]);
-    for (int i = 0; i < 4; ++i) {
-        butterfly(v[i], v[i + 4], w0);
-    }
-    for (int h = 0; h < 2; ++h) {
-        const turn wh = make_turn(w[1 + h]);
-        butterfly(v[4 * h], v[4 * h + 2], wh);
-        butterfly(v[4 * h + 1], v[4 * h + 3], wh);
-    }
-    for (int q = 0; q < 4; ++q) {
-        butterfly(v[2 * q], v[2 * q + 1], make_turn(w[3 + q]));
-    }
-    for (int i = 0; i < 8; ++i) {
-        store(&x[i], v[i]);
-    }
+    pass3(x, 1, w);
 }
 
 } // namespace
 
 void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step) {
     if (n >= 8) {
-        walk_stages<pass2, pass1, leaf>(x, n, bits, step);
+        walk_stages<pass3, pass2, pass1, leaf>(x, n, bits, step);
         return;
     }
     // n = 2 or 4: block b of every stage turns by twiddle b, and there are only n/2 of them.

@@ -58,11 +58,11 @@ void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, 
     const bool separate = out != in;
 #if defined(__SSE2__)
     // Each sample is written to in and, from the same register, to out: out is never read back.
-    // A separate out too large to stay in the last-level cache alongside in (2^21 samples,
-    // 32 MiB, and more) is written past the caches: its lines need not be fetched first nor push
+    // A separate out too large to stay in the last-level cache alongside in (2^20 samples,
+    // 16 MiB, and more) is written past the caches: its lines need not be fetched first nor push
     // the samples still to be exchanged out of cache. A smaller one is better kept in cache,
     // where the caller reads it next; streaming it costs a write to memory for every line.
-    const bool stream = separate && n >= (1 << 21) && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+    const bool stream = separate && n >= (1 << 20) && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
     const __m128d by = _mm_set1_pd(inv);
     auto put = [&](fft_complex *to_in, fft_complex *to_out, const fft_complex *from) {
         __m128d v = _mm_loadu_pd(&from->re);
