@@ -6,7 +6,7 @@
 // align spilled AVX registers on the stack, and only on processors that have it.
 static void run_stages(fft_complex *x, int32_t n, int32_t bits, double step) {
 #if defined(SPECTRA_AVX)
-    if (n >= 8 && __builtin_cpu_supports("avx")) {
+    if (n >= 16 && __builtin_cpu_supports("avx")) {
         radix2_stages_avx(x, n, bits, step);
         return;
     }

@@ -75,52 +75,67 @@ void pass2(fft_complex *x, int32_t q, const twiddle *w) {
 // are more than the processor has, so the twiddles are read from memory where they are used.
 void pass3(fft_complex *x, int32_t q, const twiddle *w) {
     vtwiddle v[7];
+#pragma GCC unroll 7
     for (int j = 0; j < 7; ++j) {
         v[j] = splat(w[j]);
     }
     for (int32_t i = 0; i < q; i += 2) {
         __m256d y[8];
+#pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
             y[j] = _mm256_loadu_pd(lane(x, i + j * q));
         }
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
             vbutterfly(y[j], y[j + 4], v[0]);
         }
+#pragma GCC unroll 2
         for (int h = 0; h < 2; ++h) {
             vbutterfly(y[4 * h], y[4 * h + 2], v[1 + h]);
             vbutterfly(y[4 * h + 1], y[4 * h + 3], v[1 + h]);
         }
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
             vbutterfly(y[2 * j], y[2 * j + 1], v[3 + j]);
         }
+#pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
             _mm256_storeu_pd(lane(x, i + j * q), y[j]);
         }
     }
 }
 
-// The last three stages of eight samples.
+// The last four stages of sixteen samples, register m holding samples 2m and 2m + 1.
 void leaf(fft_complex *x, const twiddle *w) {
-    __m256d a = _mm256_loadu_pd(lane(x, 0)); // x0 x1
-    __m256d b = _mm256_loadu_pd(lane(x, 2)); // x2 x3
-    __m256d c = _mm256_loadu_pd(lane(x, 4)); // x4 x5
-    __m256d d = _mm256_loadu_pd(lane(x, 6)); // x6 x7
+    __m256d y[8];
+#pragma GCC unroll 8
+    for (int m = 0; m < 8; ++m) {
+        y[m] = _mm256_loadu_pd(lane(x, 2 * m));
+    }
     const vtwiddle w0 = splat(w[0]);
-    vbutterfly(a, c, w0);
-    vbutterfly(b, d, w0);
-    vbutterfly(a, b, splat(w[1]));
-    vbutterfly(c, d, splat(w[2]));
+#pragma GCC unroll 4
+    for (int m = 0; m < 4; ++m) {
+        vbutterfly(y[m], y[m + 4], w0);
+    }
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        const vtwiddle v = splat(w[1 + h]);
+        vbutterfly(y[4 * h], y[4 * h + 2], v);
+        vbutterfly(y[4 * h + 1], y[4 * h + 3], v);
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        vbutterfly(y[2 * k], y[2 * k + 1], splat(w[3 + k]));
+    }
     // Span 1: regroup so that each register holds the first samples of two neighbouring blocks.
-    __m256d k0 = _mm256_permute2f128_pd(a, b, 0x20); // x0 x2
-    __m256d p0 = _mm256_permute2f128_pd(a, b, 0x31); // x1 x3
-    __m256d k1 = _mm256_permute2f128_pd(c, d, 0x20); // x4 x6
-    __m256d p1 = _mm256_permute2f128_pd(c, d, 0x31); // x5 x7
-    vbutterfly(k0, p0, pair(w[3], w[4]));
-    vbutterfly(k1, p1, pair(w[5], w[6]));
-    _mm256_storeu_pd(lane(x, 0), _mm256_permute2f128_pd(k0, p0, 0x20));
-    _mm256_storeu_pd(lane(x, 2), _mm256_permute2f128_pd(k0, p0, 0x31));
-    _mm256_storeu_pd(lane(x, 4), _mm256_permute2f128_pd(k1, p1, 0x20));
-    _mm256_storeu_pd(lane(x, 6), _mm256_permute2f128_pd(k1, p1, 0x31));
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        __m256d a = _mm256_permute2f128_pd(y[2 * k], y[2 * k + 1], 0x20); // x4k x4k+2
+        __m256d b = _mm256_permute2f128_pd(y[2 * k], y[2 * k + 1], 0x31); // x4k+1 x4k+3
+        vbutterfly(a, b, pair(w[7 + 2 * k], w[8 + 2 * k]));
+        _mm256_storeu_pd(lane(x, 4 * k), _mm256_permute2f128_pd(a, b, 0x20));
+        _mm256_storeu_pd(lane(x, 4 * k + 2), _mm256_permute2f128_pd(a, b, 0x31));
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The butterfly kernels for every processor: one sample to an SSE2 register where the processor
 // has SSE2 (every x86-64, and the 32-bit x86 builds, which require it), else plain doubles. Also
-// the transforms too small for the walk's passes (n = 2 and 4).
+// the transforms too small for the walk's passes (n = 2, 4 and 8).
 //
 // In a register (re, im), the turned partner t = p * (c - i s) is p * (c, c) + swap(p) * (s, -s):
 // re*c + im*s and im*c + re*(-s), which round exactly as the scalar im*c - re*s. Then (k + t,
@@ -118,20 +118,35 @@ void pass3(fft_complex *x, int32_t q, const twiddle *w) {
     }
 }
 
-// The last three stages of eight samples: the same pass on one column.
+// The last four stages of sixteen samples: spans 8, 4, 2 and 1, whose blocks take the twiddles
+// w[0], w[1..2], w[3..6] and w[7..14].
 void leaf(fft_complex *x, const twiddle *w) {
-    pass3(x, 1, w);
+    sample y[16];
+    for (int i = 0; i < 16; ++i) {
+        y[i] = load(&x[i]);
+    }
+    for (int span = 8, first = 0; span >= 1; first += 8 / span, span /= 2) {
+        for (int block = 0; block < 8 / span; ++block) {
+            const turn v = make_turn(w[first + block]);
+            for (int i = 0; i < span; ++i) {
+                butterfly(y[2 * span * block + i], y[2 * span * block + i + span], v);
+            }
+        }
+    }
+    for (int i = 0; i < 16; ++i) {
+        store(&x[i], y[i]);
+    }
 }
 
 } // namespace
 
 void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step) {
-    if (n >= 8) {
+    if (n >= 16) {
         walk_stages<pass3, pass2, pass1, leaf>(x, n, bits, step);
         return;
     }
-    // n = 2 or 4: block b of every stage turns by twiddle b, and there are only n/2 of them.
-    twiddle w[2];
+    // n = 2, 4 or 8: block b of every stage turns by twiddle b, and there are only n/2 of them.
+    twiddle w[4];
     for (int32_t b = 0; b < n / 2; ++b) {
         const uint32_t r = reverse_bits(2u * static_cast<uint32_t>(b), bits);
         cos_sin(static_cast<double>(static_cast<int32_t>(r)) * step, &w[b].c, &w[b].s);

@@ -15,15 +15,15 @@
 //
 // Stages are taken in passes through memory, three at a time from the top: a block, the two it
 // feeds and their four (twiddles b, 2b, 2b + 1 and 4b ... 4b + 3); then the one or two stages
-// left above the last three as a pass of their own; last, the last three stages of eight samples
-// (the leaf, with the same seven twiddles). So a visit of b holds the twiddles of b and of its
-// children, handed down by the visit of its parent, and works out those of its four
-// grandchildren, which its passes need and its children take with them: no twiddle outlives the
-// visits that use it.
+// left above the last four as a pass of their own; last, the last four stages of sixteen samples
+// in registers (the leaf: those seven twiddles and 8b ... 8b + 7). So a visit of b holds the
+// seven twiddles of b, its children and its grandchildren, handed down by the visit of its
+// parent, and works out the eight of its great-grandchildren, which its leaf needs and its
+// children take with them: no twiddle outlives the visits that use it.
 //
 // A visit's leaf runs one visit late, after the next visit has asked for its cosines and sines,
 // so that the processor overlaps the calls with butterflies that do not wait on them. No later
-// visit touches the leaf's eight samples (only ancestors' blocks contain them), so the delay
+// visit touches the leaf's sixteen samples (only ancestors' blocks contain them), so the delay
 // changes no result.
 #ifndef SPECTRA_RADIX2_WALK_H
 #define SPECTRA_RADIX2_WALK_H
@@ -39,13 +39,13 @@ typedef void pass3_fn(fft_complex *x, int32_t q, const twiddle *w);
 typedef void pass2_fn(fft_complex *x, int32_t q, const twiddle *w);
 // One stage of a block of 2m samples with the twiddle w[0].
 typedef void pass1_fn(fft_complex *x, int32_t m, const twiddle *w);
-// The last three stages of eight samples: w[0] for all eight, w[1..2] for the halves, w[3..6]
-// for the quarters.
+// The last four stages of sixteen samples: w[0] for all sixteen, w[1..2] for the halves, w[3..6]
+// for the quarters, w[7..14] for the eighths.
 typedef void leaf_fn(fft_complex *x, const twiddle *w);
 
 struct leaf_task {
     fft_complex *x;
-    twiddle w[7];
+    twiddle w[15];
 };
 
 struct radix2_walk {
@@ -70,29 +70,41 @@ inline twiddle twiddle_of(const radix2_walk &wk, uint32_t r) {
     return {c, s};
 }
 
-// The visit of block b, whose first stage is `first` and twiddle index r; own[0..2] are the
-// twiddles of b, 2b and 2b + 1. Only called for b < n / 8, the blocks that own a leaf. Twiddles
-// go from visit to visit through memory, whole records written and read alike.
+// The visit of block b, whose first stage is `first` and twiddle index r; own[0..6] are the
+// twiddles of b, 2b, 2b + 1 and 4b ... 4b + 3. Only called for b < n / 16, the blocks that own a
+// leaf. Twiddles go from visit to visit through memory, whole records written and read alike.
 template <pass3_fn pass3, pass2_fn pass2, pass1_fn pass1, leaf_fn leaf>
 void visit(radix2_walk &wk, uint32_t b, int32_t first, uint32_t r, const twiddle *own) {
     const int slot = wk.pending == 0 ? 1 : 0;
     leaf_task &t = wk.leaf[slot];
-    t.x = wk.x + 8 * static_cast<size_t>(b);
-    // The grandchildren's twiddles first; for the spine, grandchildren 0 and 1 are b itself and
-    // its second child.
+    t.x = wk.x + 16 * static_cast<size_t>(b);
+    // The great-grandchildren's twiddles first: 8b + i has the index of 4b + i / 2 halved, plus
+    // n / 4 for odd i. For the spine, great-grandchildren 0 to 3 are its grandchildren.
+    const uint32_t q = wk.quarter;
     const uint32_t r1 = r >> 1;
-    const uint32_t r2 = r1 | wk.quarter;
-    const twiddle g0 = b == 0 ? own[0] : twiddle_of(wk, r1 >> 1);
-    const twiddle g1 = b == 0 ? own[2] : twiddle_of(wk, (r1 >> 1) | wk.quarter);
-    const twiddle g2 = twiddle_of(wk, r2 >> 1);
-    const twiddle g3 = twiddle_of(wk, (r2 >> 1) | wk.quarter);
-    t.w[0] = own[0];
-    t.w[1] = own[1];
-    t.w[2] = own[2];
-    t.w[3] = g0;
-    t.w[4] = g1;
-    t.w[5] = g2;
-    t.w[6] = g3;
+    const uint32_t r2 = r1 | q;
+    const uint32_t g[4] = {r1 >> 1, (r1 >> 1) | q, r2 >> 1, (r2 >> 1) | q};
+    twiddle gg[8];
+    if (b == 0) {
+        for (int i = 0; i < 4; ++i) {
+            gg[i] = own[3 + i];
+        }
+    } else {
+        gg[0] = twiddle_of(wk, g[0] >> 1);
+        gg[1] = twiddle_of(wk, (g[0] >> 1) | q);
+        gg[2] = twiddle_of(wk, g[1] >> 1);
+        gg[3] = twiddle_of(wk, (g[1] >> 1) | q);
+    }
+    gg[4] = twiddle_of(wk, g[2] >> 1);
+    gg[5] = twiddle_of(wk, (g[2] >> 1) | q);
+    gg[6] = twiddle_of(wk, g[3] >> 1);
+    gg[7] = twiddle_of(wk, (g[3] >> 1) | q);
+    for (int i = 0; i < 7; ++i) {
+        t.w[i] = own[i];
+    }
+    for (int i = 0; i < 8; ++i) {
+        t.w[7 + i] = gg[i];
+    }
     if (wk.pending >= 0) {
         leaf_task &p = wk.leaf[wk.pending];
         leaf(p.x, p.w);
@@ -100,35 +112,35 @@ void visit(radix2_walk &wk, uint32_t b, int32_t first, uint32_t r, const twiddle
     // Block b in every stage where it starts a pass above the leaves, top down.
     for (int32_t s = (first + 2) / 3 * 3; s < wk.triple_end; s += 3) {
         const int32_t size = wk.n >> s;
-        pass3(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 8, t.w);
+        pass3(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 8, own);
     }
     if (wk.pair >= first) {
         const int32_t size = wk.n >> wk.pair;
-        pass2(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 4, t.w);
+        pass2(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 4, own);
     }
     if (wk.single >= first) {
         const int32_t size = wk.n >> wk.single;
-        pass1(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 2, t.w);
+        pass1(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 2, own);
     }
     wk.pending = slot;
-    // The children, each with its own twiddle and those of its children.
-    const uint32_t eighth = static_cast<uint32_t>(wk.n) / 8;
+    // The children, each with its own twiddles and those of its children and grandchildren.
+    const uint32_t sixteenth = static_cast<uint32_t>(wk.n) / 16;
     const uint32_t c1 = 2 * b;
-    if (c1 + 1 >= eighth) {
+    if (c1 + 1 >= sixteenth) {
         return;
     }
-    const twiddle second[3] = {own[2], g2, g3};
+    const twiddle second[7] = {own[2], own[5], own[6], gg[4], gg[5], gg[6], gg[7]};
     if (b != 0) {
-        const twiddle first_child[3] = {own[1], g0, g1};
+        const twiddle first_child[7] = {own[1], own[3], own[4], gg[0], gg[1], gg[2], gg[3]};
         visit<pass3, pass2, pass1, leaf>(wk, c1, first + 1, r1, first_child);
     }
     visit<pass3, pass2, pass1, leaf>(wk, c1 + 1, first + 1, r2, second);
 }
 
-// All stages of a transform of n >= 8 samples (bits >= 3) in x.
+// All stages of a transform of n >= 16 samples (bits >= 4) in x.
 template <pass3_fn pass3, pass2_fn pass2, pass1_fn pass1, leaf_fn leaf>
 void walk_stages(fft_complex *x, int32_t n, int32_t bits, double step) {
-    const int32_t above = bits - 3; // stages above the last three
+    const int32_t above = bits - 4; // stages above the last four
     radix2_walk wk{};
     wk.x = x;
     wk.n = n;
@@ -138,8 +150,13 @@ void walk_stages(fft_complex *x, int32_t n, int32_t bits, double step) {
     wk.pair = above % 3 == 2 ? wk.triple_end : -1;
     wk.single = above % 3 == 1 ? wk.triple_end : -1;
     wk.pending = -1;
+    // The spine's children are 0 and 1, its grandchildren 0 to 3.
+    const uint32_t q = wk.quarter;
     const twiddle w0 = twiddle_of(wk, 0);
-    const twiddle spine[3] = {w0, w0, twiddle_of(wk, wk.quarter)};
+    const twiddle w1 = twiddle_of(wk, q);
+    const twiddle w2 = twiddle_of(wk, q >> 1);
+    const twiddle w3 = twiddle_of(wk, (q >> 1) | q);
+    const twiddle spine[7] = {w0, w0, w1, w0, w1, w2, w3};
     visit<pass3, pass2, pass1, leaf>(wk, 0, 0, 0, spine);
     leaf_task &p = wk.leaf[wk.pending];
     leaf(p.x, p.w);
