@@ -1,6 +1,7 @@
 // The reordering and delivery of the radix-2 transforms: after the stages the transform stands in
-// `in` in bit-reversed order; every pair k, fft_bitr(k) is exchanged once, and the result goes to
-// `out`, copied bit for bit, or for the inverse divided by n.
+// `in` in bit-reversed order; every pair k, fft_bitr(k) is exchanged once, so that `in` ends in
+// natural order, and the result goes to `out`, copied bit for bit, or for the inverse divided by
+// n. n is a power of two, so multiplying by the exact 1/n rounds exactly as dividing by n would.
 #include "internal.h"
 
 #include <cstring>
@@ -12,7 +13,6 @@
 namespace {
 
 // Delivers one run of samples to `out`: a copy, or for the inverse the samples divided by n.
-// n is a power of two, so multiplying by the exact 1/n rounds exactly as dividing by n would.
 inline void deliver(fft_complex *out, const fft_complex *from, int32_t count, bool scale,
                     double inv) {
     if (scale) {
@@ -25,28 +25,42 @@ inline void deliver(fft_complex *out, const fft_complex *from, int32_t count, bo
     }
 }
 
-// Puts `in` in natural order (each pair k, fft_bitr(k) exchanged once) and delivers it to
-// `out`. An index is split into T high bits, middle bits and T low bits; reversal sends the
-// tile of one middle value (T rows of T neighbouring samples) onto the tile of the reversed
-// middle value, transposed. So both tiles are copied aside, row by row, and written back
-// exchanged, which touches memory in whole rows instead of one sample per cache line.
-} // namespace
-
-void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool scale) {
-    const double inv = 1.0 / static_cast<double>(n);
-    constexpr int32_t T = 16;
-    constexpr int32_t tbits = 4;
-    if (bits < 2 * tbits) {
-        for (int32_t k = 0; k < n; ++k) {
-            const int32_t r =
-                bits ? static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(k), bits)) : 0;
-            if (k < r) {
-                fft_swap(&in[k], &in[r]);
-            }
-        }
-        deliver(out, in, n, scale, inv);
-        return;
+// Writes one sample to its place in `in` (unless out is in) and, from the same register, to
+// `out`: out is never read back. Streamed stores go past the caches.
+template <bool separate, bool scale, bool stream>
+inline void put(fft_complex *to_in, fft_complex *to_out, const fft_complex *from, double inv) {
+#if defined(__SSE2__)
+    __m128d v = _mm_loadu_pd(&from->re);
+    if (separate) {
+        _mm_storeu_pd(&to_in->re, v);
     }
+    if (scale) {
+        v = _mm_mul_pd(v, _mm_set1_pd(inv));
+    }
+    if (stream) {
+        _mm_stream_pd(&to_out->re, v);
+    } else {
+        _mm_storeu_pd(&to_out->re, v);
+    }
+#else
+    fft_complex v;
+    std::memcpy(&v, from, sizeof v);
+    if (separate) {
+        std::memcpy(to_in, &v, sizeof v);
+    }
+    deliver(to_out, &v, 1, scale, inv);
+#endif
+}
+
+constexpr int32_t T = 16; // a tile is T rows of T neighbouring samples
+constexpr int32_t tbits = 4;
+
+// An index is split into tbits high bits, middle bits and tbits low bits; reversal sends the tile
+// of one middle value onto the tile of the reversed middle value, transposed. So both tiles are
+// copied aside, row by row, and written back exchanged, which touches memory in whole rows
+// instead of one sample per cache line. bits >= 2 * tbits.
+template <bool separate, bool scale, bool stream>
+void exchange_tiles(fft_complex *in, fft_complex *out, int32_t bits, double inv) {
     const int32_t midbits = bits - 2 * tbits;
     const int32_t row = 1 << (bits - tbits); // distance between the rows of a tile
     int32_t rev_t[T];
@@ -55,40 +69,7 @@ void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, 
     }
     fft_complex a[T][T];
     fft_complex b[T][T];
-    const bool separate = out != in;
-#if defined(__SSE2__)
-    // Each sample is written to in and, from the same register, to out: out is never read back.
-    // A separate out too large to stay in the last-level cache alongside in (2^20 samples,
-    // 16 MiB, and more) is written past the caches: its lines need not be fetched first nor push
-    // the samples still to be exchanged out of cache. A smaller one is better kept in cache,
-    // where the caller reads it next; streaming it costs a write to memory for every line.
-    const bool stream = separate && n >= (1 << 20) && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
-    const __m128d by = _mm_set1_pd(inv);
-    auto put = [&](fft_complex *to_in, fft_complex *to_out, const fft_complex *from) {
-        __m128d v = _mm_loadu_pd(&from->re);
-        if (separate) {
-            _mm_storeu_pd(&to_in->re, v);
-        }
-        if (scale) {
-            v = _mm_mul_pd(v, by);
-        }
-        if (stream) {
-            _mm_stream_pd(&to_out->re, v);
-        } else {
-            _mm_storeu_pd(&to_out->re, v);
-        }
-    };
-#else
-    auto put = [&](fft_complex *to_in, fft_complex *to_out, const fft_complex *from) {
-        fft_complex v;
-        std::memcpy(&v, from, sizeof v);
-        if (separate) {
-            std::memcpy(to_in, &v, sizeof v);
-        }
-        deliver(to_out, &v, 1, scale, inv);
-    };
-#endif
-    auto exchange_tiles = [&](int32_t mid, int32_t rmid) {
+    auto exchange = [&](int32_t mid, int32_t rmid) {
         fft_complex *ta = in + (mid << tbits);
         fft_complex *tb = in + (rmid << tbits);
         for (int32_t i = 0; i < T; ++i) {
@@ -102,11 +83,11 @@ void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, 
             fft_complex *oa = out + (ra - in);
             fft_complex *ob = out + (rb - in);
             for (int32_t j = 0; j < T; ++j) {
-                put(&ra[j], &oa[j], &b[rev_t[j]][rev_t[i]]);
+                put<separate, scale, stream>(&ra[j], &oa[j], &b[rev_t[j]][rev_t[i]], inv);
             }
             if (rmid != mid) {
                 for (int32_t j = 0; j < T; ++j) {
-                    put(&rb[j], &ob[j], &a[rev_t[j]][rev_t[i]]);
+                    put<separate, scale, stream>(&rb[j], &ob[j], &a[rev_t[j]][rev_t[i]], inv);
                 }
             }
         }
@@ -127,14 +108,56 @@ void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, 
                         ? static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(mid), midbits))
                         : 0;
                 if (rmid >= mid) { // else exchanged together with its partner tile
-                    exchange_tiles(mid, rmid);
+                    exchange(mid, rmid);
                 }
             }
         }
     }
+}
+
+template <bool separate, bool scale>
+void exchange_tiles(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, double inv) {
 #if defined(__SSE2__)
-    if (stream) {
+    // A separate out too large to stay in the last-level cache alongside in (2^20 samples,
+    // 16 MiB, and more) is written past the caches: its lines need not be fetched first nor push
+    // the samples still to be exchanged out of cache. A smaller one is better kept in cache,
+    // where the caller reads it next; streaming it costs a write to memory for every line.
+    if (separate && n >= (1 << 20) && (reinterpret_cast<uintptr_t>(out) & 15) == 0) {
+        exchange_tiles<separate, scale, true>(in, out, bits, inv);
         _mm_sfence(); // the streamed stores are seen by everyone before the call returns
+        return;
     }
+#else
+    (void)n;
 #endif
+    exchange_tiles<separate, scale, false>(in, out, bits, inv);
+}
+
+} // namespace
+
+void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool scale) {
+    const double inv = 1.0 / static_cast<double>(n);
+    if (bits < 2 * tbits) {
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t r =
+                bits ? static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(k), bits)) : 0;
+            if (k < r) {
+                fft_swap(&in[k], &in[r]);
+            }
+        }
+        deliver(out, in, n, scale, inv);
+        return;
+    }
+    const bool separate = out != in;
+    if (separate) {
+        if (scale) {
+            exchange_tiles<true, true>(in, out, n, bits, inv);
+        } else {
+            exchange_tiles<true, false>(in, out, n, bits, inv);
+        }
+    } else if (scale) {
+        exchange_tiles<false, true>(in, out, n, bits, inv);
+    } else {
+        exchange_tiles<false, false>(in, out, n, bits, inv);
+    }
 }
