@@ -19,12 +19,9 @@
 // in registers (the leaf: those seven twiddles and 8b ... 8b + 7). So a visit of b holds the
 // seven twiddles of b, its children and its grandchildren, handed down by the visit of its
 // parent, and works out the eight of its great-grandchildren, which its leaf needs and its
-// children take with them: no twiddle outlives the visits that use it.
+// children take with them: no twiddle outlives the visits that use it. (Running each leaf a visit
+// late, so that the calls of the next visit might overlap it, was measured and gained nothing.)
 //
-// A visit's leaf runs one visit late, after the next visit has asked for its cosines and sines,
-// so that the processor overlaps the calls with butterflies that do not wait on them. No later
-// visit touches the leaf's sixteen samples (only ancestors' blocks contain them), so the delay
-// changes no result.
 #ifndef SPECTRA_RADIX2_WALK_H
 #define SPECTRA_RADIX2_WALK_H
 
@@ -43,11 +40,6 @@ typedef void pass1_fn(fft_complex *x, int32_t m, const twiddle *w);
 // for the quarters, w[7..14] for the eighths.
 typedef void leaf_fn(fft_complex *x, const twiddle *w);
 
-struct leaf_task {
-    fft_complex *x;
-    twiddle w[15];
-};
-
 struct radix2_walk {
     fft_complex *x;
     int32_t n;
@@ -56,8 +48,6 @@ struct radix2_walk {
     int32_t triple_end; // passes of three stages start at stages 0, 3, ... below this one
     int32_t pair;       // the stage that starts a pass of two, or -1
     int32_t single;     // the stage that is a pass of its own, or -1
-    leaf_task leaf[2];  // the pending leaf and the one being filled, in turn
-    int pending;        // index of the pending leaf, -1 before the first
 };
 
 // The twiddle of index r, angle r * step. Its cosine and sine are read back at once, a double at
@@ -74,10 +64,7 @@ inline twiddle twiddle_of(const radix2_walk &wk, uint32_t r) {
 // twiddles of b, 2b, 2b + 1 and 4b ... 4b + 3. Only called for b < n / 16, the blocks that own a
 // leaf. Twiddles go from visit to visit through memory, whole records written and read alike.
 template <pass3_fn pass3, pass2_fn pass2, pass1_fn pass1, leaf_fn leaf>
-void visit(radix2_walk &wk, uint32_t b, int32_t first, uint32_t r, const twiddle *own) {
-    const int slot = wk.pending == 0 ? 1 : 0;
-    leaf_task &t = wk.leaf[slot];
-    t.x = wk.x + 16 * static_cast<size_t>(b);
+void visit(const radix2_walk &wk, uint32_t b, int32_t first, uint32_t r, const twiddle *own) {
     // The great-grandchildren's twiddles first: 8b + i has the index of 4b + i / 2 halved, plus
     // n / 4 for odd i. For the spine, great-grandchildren 0 to 3 are its grandchildren.
     const uint32_t q = wk.quarter;
@@ -99,17 +86,8 @@ void visit(radix2_walk &wk, uint32_t b, int32_t first, uint32_t r, const twiddle
     gg[5] = twiddle_of(wk, (g[2] >> 1) | q);
     gg[6] = twiddle_of(wk, g[3] >> 1);
     gg[7] = twiddle_of(wk, (g[3] >> 1) | q);
-    for (int i = 0; i < 7; ++i) {
-        t.w[i] = own[i];
-    }
-    for (int i = 0; i < 8; ++i) {
-        t.w[7 + i] = gg[i];
-    }
-    if (wk.pending >= 0) {
-        leaf_task &p = wk.leaf[wk.pending];
-        leaf(p.x, p.w);
-    }
-    // Block b in every stage where it starts a pass above the leaves, top down.
+    // Block b in every stage where it starts a pass, top down, then its leaf, which takes all
+    // fifteen twiddles in one run.
     for (int32_t s = (first + 2) / 3 * 3; s < wk.triple_end; s += 3) {
         const int32_t size = wk.n >> s;
         pass3(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 8, own);
@@ -122,7 +100,14 @@ void visit(radix2_walk &wk, uint32_t b, int32_t first, uint32_t r, const twiddle
         const int32_t size = wk.n >> wk.single;
         pass1(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 2, own);
     }
-    wk.pending = slot;
+    twiddle all[15];
+    for (int i = 0; i < 7; ++i) {
+        all[i] = own[i];
+    }
+    for (int i = 0; i < 8; ++i) {
+        all[7 + i] = gg[i];
+    }
+    leaf(wk.x + 16 * static_cast<size_t>(b), all);
     // The children, each with its own twiddles and those of its children and grandchildren.
     const uint32_t sixteenth = static_cast<uint32_t>(wk.n) / 16;
     const uint32_t c1 = 2 * b;
@@ -149,7 +134,6 @@ void walk_stages(fft_complex *x, int32_t n, int32_t bits, double step) {
     wk.triple_end = above - above % 3;
     wk.pair = above % 3 == 2 ? wk.triple_end : -1;
     wk.single = above % 3 == 1 ? wk.triple_end : -1;
-    wk.pending = -1;
     // The spine's children are 0 and 1, its grandchildren 0 to 3.
     const uint32_t q = wk.quarter;
     const twiddle w0 = twiddle_of(wk, 0);
@@ -158,8 +142,6 @@ void walk_stages(fft_complex *x, int32_t n, int32_t bits, double step) {
     const twiddle w3 = twiddle_of(wk, (q >> 1) | q);
     const twiddle spine[7] = {w0, w0, w1, w0, w1, w2, w3};
     visit<pass3, pass2, pass1, leaf>(wk, 0, 0, 0, spine);
-    leaf_task &p = wk.leaf[wk.pending];
-    leaf(p.x, p.w);
 }
 
 } // namespace
