@@ -143,8 +143,8 @@ TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
                            16,  17,  31,  32,  33,   60,   64,   100,  127,  128, 243,
                            256, 257, 500, 512, 1000, 1024, 1031, 1536, 1999, 2048};
 #if defined(_WIN32)
-    // Run under Wine, whose cos and sin take several times as long: there the lengths above 512
-    // run on random values alone, which keeps the test near a minute.
+    // Run under Wine, whose cos and sin take far longer at the direct transforms' large angles:
+    // there the lengths above 512 run on random values alone, which keeps the test near a minute.
     const int every_kind_up_to = 512;
 #else
     const int every_kind_up_to = 2048;
