@@ -111,9 +111,14 @@ template <typename F> F next_definition(const char *name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// The C library's own functions must be there to pass the calls on to. Whether the library's
+// calls bind to the definitions below shows in the counts: a call that missed them leaves 0.
 ::testing::AssertionResult counting_installed() {
-    // Binding is checked by the counts themselves: a library call that missed these
-    // definitions would leave them at zero.
+    for (const char *name : {"sincos", "cos", "sin"}) {
+        if (next_definition<void *>(name) == nullptr) {
+            return ::testing::AssertionFailure() << "no " << name << " after this program's";
+        }
+    }
     return ::testing::AssertionSuccess();
 }
 
