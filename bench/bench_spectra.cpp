@@ -1,12 +1,14 @@
 // fft and ifft beside FFTW (a measured plan's execute, and a one-shot estimate plan + execute +
-// destroy), beside the straightforward per-butterfly form, and beside their floor: one cosine and
-// sine per block (n - 1 of them) at the blocks' angles, timed alone. dft and idft beside theirs:
-// n^2 cosines and sines at the same angles.
+// destroy), beside GSL's plan-free radix-2 transform, beside the straightforward per-butterfly
+// form, and beside their floor: one cosine and sine for each of the n/2 distinct twiddle angles,
+// timed alone; the n - 1 of one cosine and sine per block are timed too, for reference. dft and
+// idft beside theirs: n^2 cosines and sines at the same angles.
 #include "reference.h"
 #include "spectra.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
+#include <gsl/gsl_fft_complex.h>
 
 #include <chrono>
 #include <cmath>
@@ -73,6 +75,19 @@ void BM_ifft(benchmark::State &state) {
     timed_in_place(state, ifft);
 }
 
+// GSL works in place on interleaved doubles, the layout of fft_complex; its backward transform
+// is unscaled.
+void BM_fft_gsl(benchmark::State &state) {
+    timed_in_place(state, [](fft_complex *in, fft_complex *, int n) {
+        gsl_fft_complex_radix2_forward(reinterpret_cast<double *>(in), 1, static_cast<size_t>(n));
+    });
+}
+void BM_ifft_gsl(benchmark::State &state) {
+    timed_in_place(state, [](fft_complex *in, fft_complex *, int n) {
+        gsl_fft_complex_radix2_backward(reinterpret_cast<double *>(in), 1, static_cast<size_t>(n));
+    });
+}
+
 void BM_fft_straightforward(benchmark::State &state) {
     timed_in_place(state, ref_fft);
 }
@@ -137,8 +152,31 @@ void time_cos_sin(benchmark::State &state, const std::vector<double> &angles) {
     }
 }
 
-// One cosine and sine per block, at the angle each block of each stage uses, nothing else.
+// The transforms' floor: one cosine and sine for each distinct twiddle angle, nothing else. Block
+// b of a stage has the angle fft_bitr(2b, B) * step in every stage it appears in, so the n - 1
+// blocks of a transform have the n/2 angles of b = 0 .. n/2 - 1.
 void radix2_floor(benchmark::State &state, double sign) {
+    int n = static_cast<int>(state.range(0));
+    int bits = bit_count(n);
+    double step = (sign * 2.0 * pi) / n;
+    std::vector<double> angles;
+    angles.reserve(static_cast<std::size_t>(n / 2));
+    for (int b = 0; b < n / 2; b++) {
+        angles.push_back(ref_bitr(2 * b, bits) * step);
+    }
+    time_cos_sin(state, angles);
+    state.counters["calls"] = static_cast<double>(angles.size());
+}
+void BM_fft_floor(benchmark::State &state) {
+    radix2_floor(state, 1.0);
+}
+void BM_ifft_floor(benchmark::State &state) {
+    radix2_floor(state, -1.0);
+}
+
+// For reference, the floor of one cosine and sine per block: n - 1 calls, at the angle each
+// block of each stage uses.
+void radix2_floor_per_block(benchmark::State &state, double sign) {
     int n = static_cast<int>(state.range(0));
     int bits = bit_count(n);
     double step = (sign * 2.0 * pi) / n;
@@ -152,11 +190,11 @@ void radix2_floor(benchmark::State &state, double sign) {
     time_cos_sin(state, angles);
     state.counters["calls"] = static_cast<double>(angles.size());
 }
-void BM_fft_floor(benchmark::State &state) {
-    radix2_floor(state, 1.0);
+void BM_fft_floor_per_block(benchmark::State &state) {
+    radix2_floor_per_block(state, 1.0);
 }
-void BM_ifft_floor(benchmark::State &state) {
-    radix2_floor(state, -1.0);
+void BM_ifft_floor_per_block(benchmark::State &state) {
+    radix2_floor_per_block(state, -1.0);
 }
 
 void direct(benchmark::State &state, void (*transform)(const fft_complex *, fft_complex *, int)) {
@@ -197,8 +235,8 @@ void BM_idft_floor(benchmark::State &state) {
 
 } // namespace
 
-// Each size runs its whole row (the transform, its floor, FFTW, the straightforward form) side
-// by side, so that the ratios compare figures taken moments apart on a machine whose load may
+// Each size runs its whole row (the transform, its floors, FFTW, GSL, the straightforward form)
+// side by side, so that the ratios compare figures taken moments apart on a machine whose load may
 // change; all but the slow straightforward form are repeated, and the report keeps the fastest.
 int main(int argc, char **argv) {
     const int repeat = 3;
@@ -208,16 +246,20 @@ int main(int argc, char **argv) {
         bool manual;
         bool repeated;
     };
-    const entry radix2[2][5] = {
+    const entry radix2[2][7] = {
         {{"BM_fft", BM_fft, true, true},
          {"BM_fft_floor", BM_fft_floor, false, true},
+         {"BM_fft_floor_per_block", BM_fft_floor_per_block, false, true},
          {"BM_fft_fftw_measure", BM_fft_fftw_measure, false, true},
          {"BM_fft_fftw_oneshot", BM_fft_fftw_oneshot, false, true},
+         {"BM_fft_gsl", BM_fft_gsl, true, true},
          {"BM_fft_straightforward", BM_fft_straightforward, true, false}},
         {{"BM_ifft", BM_ifft, true, true},
          {"BM_ifft_floor", BM_ifft_floor, false, true},
+         {"BM_ifft_floor_per_block", BM_ifft_floor_per_block, false, true},
          {"BM_ifft_fftw_measure", BM_ifft_fftw_measure, false, true},
          {"BM_ifft_fftw_oneshot", BM_ifft_fftw_oneshot, false, true},
+         {"BM_ifft_gsl", BM_ifft_gsl, true, true},
          {"BM_ifft_straightforward", BM_ifft_straightforward, true, false}}};
     for (const auto &family : radix2) {
         for (int p = 4; p <= 22; p++) {

@@ -1,4 +1,6 @@
 # Called with: gnuplot -e "dir='DATA_DIR'; out='PNG'" plot.gp
+# fft.dat and ifft.dat: n fft floor floor_per_block fftw_measure fftw_oneshot gsl straightforward
+# windows.dat (only after a run with the Windows rows): n fft floor per_block ifft floor per_block
 set terminal png size 1400,560 font ",11"
 set output out
 set multiplot layout 1,2
@@ -11,20 +13,40 @@ set ylabel "time per call (ns)"
 set key top left
 set grid
 set title "fft: time per call"
-plot dir."/fft.dat" using 1:2 with linespoints lw 2 title "fft", \
-     "" using 1:3 with linespoints title "floor (n-1 sincos)", \
-     "" using 1:4 with linespoints title "FFTW measure (execute)", \
-     "" using 1:5 with linespoints title "FFTW one-shot", \
-     "" using 1:6 with linespoints title "straightforward"
-set title "ratio to the floor"
+plot dir."/fft.dat" using 1:2 with linespoints lw 2 lc rgb "dark-violet" title "fft", \
+     "" using 1:3 with linespoints lc rgb "black" title "floor (n/2 sincos, distinct angles)", \
+     "" using 1:4 with linespoints dt 2 lc rgb "gray40" title "per-block floor (n-1 sincos)", \
+     "" using 1:5 with linespoints lc rgb "orange" title "FFTW measure (execute)", \
+     "" using 1:6 with linespoints lc rgb "brown" title "FFTW one-shot", \
+     "" using 1:7 with linespoints lc rgb "blue" title "GSL radix-2", \
+     "" using 1:8 with linespoints lc rgb "red" title "straightforward"
+set title "ratio to the distinct-angle floor"
 set ylabel "time / floor"
 set logscale y 2
 set format y "%g"
-set yrange [0.05:64]
-plot dir."/fft.dat" using 1:($2/$3) with linespoints lw 2 title "fft", \
-     dir."/ifft.dat" using 1:($2/$3) with linespoints lw 2 title "ifft", \
-     dir."/fft.dat" using 1:($4/$3) with linespoints title "FFTW measure (fft)", \
-     "" using 1:($5/$3) with linespoints title "FFTW one-shot (fft)", \
-     "" using 1:($6/$3) with linespoints title "straightforward (fft)", \
-     1.3 with lines dt 2 lc rgb "black" title "1.3x"
+set yrange [0.05:512]
+set key top left
+windows = system("test -f '".dir."/windows.dat' && echo 1 || echo 0") eq "1"
+if (windows) {
+    plot dir."/fft.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "dark-violet" title "fft", \
+         dir."/ifft.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "forest-green" title "ifft", \
+         dir."/windows.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "dark-cyan" title "fft, spectra.dll under Wine", \
+         dir."/fft.dat" using 1:($4/$3) with linespoints dt 2 lc rgb "gray40" title "per-block floor", \
+         "" using 1:($5/$3) with linespoints lc rgb "orange" title "FFTW measure (fft)", \
+         "" using 1:($6/$3) with linespoints lc rgb "brown" title "FFTW one-shot (fft)", \
+         "" using 1:($7/$3) with linespoints lc rgb "blue" title "GSL radix-2 (fft)", \
+         "" using 1:($8/$3) with linespoints lc rgb "red" title "straightforward (fft)", \
+         1.3 with lines lc rgb "black" title "1.3x", \
+         1.6 with lines lc rgb "gray60" title "1.6x"
+} else {
+    plot dir."/fft.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "dark-violet" title "fft", \
+         dir."/ifft.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "forest-green" title "ifft", \
+         dir."/fft.dat" using 1:($4/$3) with linespoints dt 2 lc rgb "gray40" title "per-block floor", \
+         "" using 1:($5/$3) with linespoints lc rgb "orange" title "FFTW measure (fft)", \
+         "" using 1:($6/$3) with linespoints lc rgb "brown" title "FFTW one-shot (fft)", \
+         "" using 1:($7/$3) with linespoints lc rgb "blue" title "GSL radix-2 (fft)", \
+         "" using 1:($8/$3) with linespoints lc rgb "red" title "straightforward (fft)", \
+         1.3 with lines lc rgb "black" title "1.3x", \
+         1.6 with lines lc rgb "gray60" title "1.6x"
+}
 unset multiplot

@@ -1,10 +1,11 @@
 """Turns the benchmarks' JSON output into docs/benchmarks.md and the data files of the plot.
 
-Usage: report.py SPECTRA_JSON SCRIPTRUN_JSON MARKDOWN_OUT DATA_DIR
+Usage: report.py SPECTRA_JSON SCRIPTRUN_JSON MARKDOWN_OUT DATA_DIR [WINDOWS_JSON]
+
+WINDOWS_JSON, from tools/bench-windows.sh, adds the rows of spectra.dll under Wine.
 """
 import json
 import os
-import re
 import sys
 
 
@@ -44,81 +45,177 @@ def pow2(n):
     return f"2^{p}" if n == 1 << p else str(n)
 
 
-def main():
-    spectra_json, scriptrun_json, md_out, data_dir = sys.argv[1:5]
-    sp, ctx = load(spectra_json)
-    # A filtered run may leave the second program's output empty.
-    has_sr = os.path.exists(scriptrun_json) and os.path.getsize(scriptrun_json) > 0
-    sr, _ = load(scriptrun_json) if has_sr else ({}, None)
-    os.makedirs(data_dir, exist_ok=True)
-    g = lambda name, n=None: sp.get((name, n)) if (name, n) in sp else sr.get((name, n))
+def verdict(ok):
+    return "met" if ok else "missed"
 
-    cpu = "unknown"
+
+class Bound:
+    """The worst ratio a / b over the sizes of a target, and whether it stays within limit."""
+
+    def __init__(self, limit):
+        self.limit, self.worst, self.at, self.missing = limit, None, None, False
+
+    def add(self, n, a, b):
+        if not (a and b):
+            self.missing = True
+            return
+        if self.worst is None or a / b > self.worst:
+            self.worst, self.at = a / b, n
+
+    def row(self, label):
+        if self.worst is None:
+            return f"| {label} | not measured | – |"
+        ok = self.worst <= self.limit and not self.missing
+        return f"| {label} | worst {self.worst:.2f}× at {pow2(self.at)} | {verdict(ok)} |"
+
+
+def cpu_model():
     with open("/proc/cpuinfo") as f:
         for line in f:
             if line.startswith("model name"):
-                cpu = line.split(":", 1)[1].strip()
-                break
-    out = []
-    out.append("# Benchmark results\n")
-    out.append(f"Machine: {cpu}, {ctx['num_cpus']} cores (all figures single-threaded), "
-               f"run on {ctx['date']}; library built in Release. Written by `bash tools/bench.sh`.\n")
-    out.append("The floor of `fft`/`ifft` is the n − 1 cosine-and-sine calls at the blocks' angles, "
-               "timed alone; the floor of `dft`/`idft` the n² calls at their angles. Ratios are "
-               "against the floor (lower is better; 1.00× would be all time spent in cos/sin). "
-               "`fft` and the straightforward form are timed per call on a fresh copy of the input; "
-               "FFTW's measured plan is timed on execute only, its one-shot as estimate plan + "
-               "execute + destroy. Each size's row is measured side by side; every figure but the "
-               "straightforward form's is the fastest of three repetitions.\n")
+                return line.split(":", 1)[1].strip()
+    return "unknown"
 
-    summary = []
-    for t in ("fft", "ifft"):
-        out.append(f"## `{t}`\n")
-        out.append("| n | " + t + " | floor | ratio | FFTW measure | ratio | FFTW one-shot | "
-                   f"{t} / one-shot | straightforward | ratio |")
-        out.append("|---|---|---|---|---|---|---|---|---|---|")
-        ns = sorted(n for (name, n) in sp if name == "BM_" + t and n)
-        worst, worst_n, oneshot_ok = 0.0, None, True
-        with open(os.path.join(data_dir, t + ".dat"), "w") as dat:
-            dat.write("# n fft floor fftw_measure fftw_oneshot straightforward (ns)\n")
-            for n in ns:
-                v = [g("BM_" + t + s, n) for s in
-                     ("", "_floor", "_fftw_measure", "_fftw_oneshot", "_straightforward")]
-                dat.write(" ".join([str(n)] + [f"{x:.6g}" if x else "NaN" for x in v]) + "\n")
-                out.append(f"| {pow2(n)} | {fmt(v[0])} | {fmt(v[1])} | {ratio(v[0], v[1])} | "
-                           f"{fmt(v[2])} | {ratio(v[2], v[1])} | {fmt(v[3])} | "
-                           f"{ratio(v[0], v[3])} | {fmt(v[4])} | {ratio(v[4], v[1])} |")
-                if 1 << 10 <= n <= 1 << 20 and v[0] and v[1] and v[0] / v[1] > worst:
-                    worst, worst_n = v[0] / v[1], n
-                if n >= 1 << 18 and v[0] and v[3] and v[0] >= v[3]:
-                    oneshot_ok = False
-        out.append("")
-        if worst_n:
-            summary.append(f"| `{t}` at most 1.3× its floor for 2^10 ≤ n ≤ 2^20 | worst "
-                           f"{worst:.2f}× at {pow2(worst_n)} | {'met' if worst <= 1.3 else 'missed'} |")
-            summary.append(f"| `{t}` ahead of FFTW one-shot for n ≥ 2^18 | see `{t} / one-shot` "
-                           f"| {'met' if oneshot_ok else 'missed'} |")
 
-    out.append("## `dft` and `idft`\n")
-    out.append("| n | dft | floor | ratio | idft | floor | ratio |")
+def radix2_section(out, summary, sp, data_dir, t):
+    g = lambda name, n: sp.get((name, n))
+    out.append(f"## `{t}`\n")
+    out.append(f"Times per call; each × column is `{t}` divided by the figure to its left.\n")
+    out.append(f"| n | {t} | floor (n/2) | × | per-block floor (n − 1) | × | FFTW measure | × | "
+               "FFTW one-shot | × | GSL radix-2 | × | straightforward | × |")
+    out.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    ns = sorted(n for (name, n) in sp if name == "BM_" + t and n)
+    small, large = Bound(1.3), Bound(1.6)
+    peers = {"oneshot": (1 << 10, Bound(1.0)), "gsl": (1 << 8, Bound(1.0)),
+             "measure": (1 << 19, Bound(1.0))}
+    with open(os.path.join(data_dir, t + ".dat"), "w") as dat:
+        dat.write("# n transform floor floor_per_block fftw_measure fftw_oneshot gsl "
+                  "straightforward (ns)\n")
+        for n in ns:
+            v = [g("BM_" + t + s, n) for s in ("", "_floor", "_floor_per_block", "_fftw_measure",
+                                               "_fftw_oneshot", "_gsl", "_straightforward")]
+            dat.write(" ".join([str(n)] + [f"{x:.6g}" if x else "NaN" for x in v]) + "\n")
+            cells = [pow2(n), fmt(v[0])]
+            for x in v[1:]:
+                cells += [fmt(x), ratio(v[0], x)]
+            out.append("| " + " | ".join(cells) + " |")
+            if 1 << 10 <= n <= 1 << 16:
+                small.add(n, v[0], v[1])
+            elif 1 << 17 <= n <= 1 << 22:
+                large.add(n, v[0], v[1])
+            for key, x in (("measure", v[3]), ("oneshot", v[4]), ("gsl", v[5])):
+                if n >= peers[key][0]:
+                    peers[key][1].add(n, v[0], x)
+    out.append("")
+    summary.append(small.row(f"`{t}` at most 1.3× the distinct-angle floor, 2^10 ≤ n ≤ 2^16"))
+    summary.append(large.row(f"`{t}` at most 1.6× the distinct-angle floor, 2^17 ≤ n ≤ 2^22"))
+    for key, label in (("oneshot", "FFTW one-shot, every n ≥ 2^10"),
+                       ("gsl", "GSL radix-2, every n ≥ 2^8"),
+                       ("measure", "FFTW measure (execute only), every n ≥ 2^19")):
+        bound = peers[key][1]
+        # Faster means a ratio below 1; the worst ratio is the closest call.
+        if bound.worst is None:
+            summary.append(f"| `{t}` faster than {label} | not measured | – |")
+        else:
+            ok = bound.worst < 1.0 and not bound.missing
+            summary.append(f"| `{t}` faster than {label} | `{t}` / peer at most "
+                           f"{bound.worst:.2f}× (at {pow2(bound.at)}) | {verdict(ok)} |")
+
+
+def direct_section(out, summary, sp, title, dll=False):
+    g = lambda name, n: sp.get((name, n))
+    out.append(title)
+    out.append("| n | dft | floor | × | idft | floor | × |")
     out.append("|---|---|---|---|---|---|---|")
-    worst = {"dft": (0.0, None), "idft": (0.0, None)}
+    bounds = {"dft": Bound(1.1), "idft": Bound(1.1)}
     for n in sorted(n for (name, n) in sp if name == "BM_dft" and n):
         row = [str(n)]
         for t in ("dft", "idft"):
             a, f = g("BM_" + t, n), g("BM_" + t + "_floor", n)
             row += [fmt(a), fmt(f), ratio(a, f)]
-            if a and f and a / f > worst[t][0]:
-                worst[t] = (a / f, n)
+            bounds[t].add(n, a, f)
         out.append("| " + " | ".join(row) + " |")
     out.append("")
-    for t in ("dft", "idft"):
-        w, n = worst[t]
-        if n:
-            summary.append(f"| `{t}` at most 1.1× its floor | worst {w:.2f}× at n = {n} | "
-                           f"{'met' if w <= 1.1 else 'missed'} |")
+    if not dll:
+        for t in ("dft", "idft"):
+            summary.append(bounds[t].row(f"`{t}` at most 1.1× its floor at every length"))
+
+
+def windows_section(out, summary, win, date, data_dir):
+    g = lambda name, n: win.get((name, n))
+    out.append("## spectra.dll (32-bit) under Wine\n")
+    out.append(f"The Windows build of the library (i686 cross toolchain, Release), run under Wine "
+               f"on the same machine by a self-timed program (fastest of five repetitions of a "
+               f"mean over calls), against its own floors: msvcrt.dll's `cos` and `sin` at the "
+               f"n/2 distinct angles, and at the n − 1 blocks' angles. Written by "
+               f"`bash tools/bench.sh --windows`; run on {date}.\n")
+    out.append("| n | fft | floor (n/2) | × | per-block floor | × | ifft | floor (n/2) | × | "
+               "per-block floor | × |")
+    out.append("|---|---|---|---|---|---|---|---|---|---|---|")
+    at_16 = {}
+    with open(os.path.join(data_dir, "windows.dat"), "w") as dat:
+        dat.write("# n fft floor floor_per_block ifft floor floor_per_block (ns)\n")
+        for n in sorted(n for (name, n) in win if name == "BM_fft" and n):
+            cells, values = [pow2(n)], []
+            for t in ("fft", "ifft"):
+                v = [g("BM_" + t + s, n) for s in ("", "_floor", "_floor_per_block")]
+                values += v
+                cells += [fmt(v[0]), fmt(v[1]), ratio(v[0], v[1]), fmt(v[2]),
+                          ratio(v[0], v[2])]
+                if n == 1 << 16:
+                    at_16[t] = (v[0], v[1])
+            dat.write(" ".join([str(n)] + [f"{x:.6g}" if x else "NaN" for x in values]) + "\n")
+            out.append("| " + " | ".join(cells) + " |")
+    out.append("")
+    direct_section(out, summary, win, "### `dft` and `idft` of spectra.dll under Wine\n", True)
+    for t in ("fft", "ifft"):
+        a, f = at_16.get(t, (None, None))
+        if a and f:
+            summary.append(f"| spectra.dll under Wine: `{t}` at most 1.5× its distinct-angle "
+                           f"floor at 2^16 | {a / f:.2f}× | {verdict(a / f <= 1.5)} |")
+
+
+def main():
+    spectra_json, scriptrun_json, md_out, data_dir = sys.argv[1:5]
+    windows_json = sys.argv[5] if len(sys.argv) > 5 else None
+    sp, ctx = load(spectra_json)
+    # A filtered run may leave the second program's output empty.
+    has_sr = os.path.exists(scriptrun_json) and os.path.getsize(scriptrun_json) > 0
+    sr, _ = load(scriptrun_json) if has_sr else ({}, None)
+    win, wctx = load(windows_json) if windows_json else ({}, {})
+    os.makedirs(data_dir, exist_ok=True)
+    # The plot reads windows.dat when it is there; a run without the Windows rows drops it.
+    stale = os.path.join(data_dir, "windows.dat")
+    if not win and os.path.exists(stale):
+        os.remove(stale)
+
+    out = []
+    out.append("# Benchmark results\n")
+    out.append(f"Machine: {cpu_model()}, {ctx['num_cpus']} cores (all figures single-threaded), "
+               f"run on {ctx['date']}; library built in Release. Written by `bash tools/bench.sh"
+               + (" --windows" if win else "") + "`.\n")
+    out.append("The floor of `fft`/`ifft` is one cosine-and-sine call for each of the n/2 distinct "
+               "twiddle angles (block b, b = 0 … n/2 − 1, has the angle fft_bitr(2b, B) × step in "
+               "every stage it is in), timed alone; the per-block floor, for reference, is the "
+               "n − 1 calls of one per block. The floor of `dft`/`idft` is the n² calls at their "
+               "angles. A × column is the transform's time divided by the figure to its left "
+               "(lower is better; 1.00× against a floor would be all time spent in cos/sin). "
+               "`fft`, GSL's radix-2 transform (`gsl_fft_complex_radix2_forward`/`_backward`, in "
+               "place, plan-free; its backward transform is unscaled) and the straightforward "
+               "form are timed per call, each call on a fresh copy of the input made just before "
+               "it; FFTW's measured plan is timed on execute only, its one-shot as estimate plan "
+               "+ execute + destroy. Each size's row is measured side by side; every figure but "
+               "the straightforward form's is the fastest of three repetitions.\n")
+
+    summary = []
+    for t in ("fft", "ifft"):
+        radix2_section(out, summary, sp, data_dir, t)
+    direct_section(out, summary, sp, "## `dft` and `idft`\n")
+    if win:
+        windows_section(out, summary, win, wctx.get("date", "an unknown date"), data_dir)
 
     if sr:
+        g = lambda name: sr.get((name, None))
         out.append("## `scriptrun` beside `luajit` (whole processes, wall time)\n")
         out.append("| script | scriptrun | luajit | ratio |")
         out.append("|---|---|---|---|")
@@ -129,10 +226,10 @@ def main():
             out.append(f"| {label} | {fmt(a)} | {fmt(b)} | {ratio(a, b)} |")
             if a and b:
                 summary.append(f"| `scriptrun` within 1.2× of `luajit`: {label} | {a / b:.2f}× | "
-                               f"{'met' if a / b <= 1.2 else 'missed'} |")
+                               f"{verdict(a / b <= 1.2)} |")
         out.append("")
 
-    out.append("## Targets\n")
+    out.append(f"## Targets ({ctx['num_cpus']} cores, {cpu_model()}; single-threaded)\n")
     out.append("| target | measured | |")
     out.append("|---|---|---|")
     out.extend(summary)

@@ -2,7 +2,8 @@
 // the radix-2 transforms (out separate from in, and out equal to in), and 2^21 on random values, a
 // spread of lengths for the direct transforms, on random values, on signed zeros alone, on signed
 // zeros mixed with small integers, and on values so small that products, sums and the final scaling
-// land among the subnormals.
+// land among the subnormals. Natively and in the 32-bit Windows build, whose library and reference
+// both take cos and sin from msvcrt.dll.
 #include "reference.h"
 #include "spectra_env.h"
 
@@ -141,9 +142,19 @@ TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
     const int lengths[] = {1,   2,   3,   4,   5,    6,    7,    8,    9,    12,  15,
                            16,  17,  31,  32,  33,   60,   64,   100,  127,  128, 243,
                            256, 257, 500, 512, 1000, 1024, 1031, 1536, 1999, 2048};
+#if defined(_WIN32)
+    // Run under Wine, whose cos and sin take far longer at the direct transforms' large angles:
+    // there the lengths above 512 run on random values alone, which keeps the test near a minute.
+    const int every_kind_up_to = 512;
+#else
+    const int every_kind_up_to = 2048;
+#endif
     for (const auto &pair : pairs) {
         for (kind k : kinds) {
             for (int n : lengths) {
+                if (k != kind::random && n > every_kind_up_to) {
+                    continue;
+                }
                 std::string what =
                     std::string(pair.name) + " n=" + std::to_string(n) + ", " + name(k);
                 const auto input = samples(k, n, 2000u + static_cast<unsigned>(n));

@@ -1,0 +1,176 @@
+// spectra.dll as Windows programs run it (under Wine here): fft and ifft at 2^10 .. 2^20 beside
+// their own floor, msvcrt.dll's cos and sin at the n/2 distinct twiddle angles, and beside the
+// n - 1 of one cosine and sine per block; dft and idft at a few lengths beside the n^2 calls at
+// their angles. Google Benchmark is not there for mingw, so the program times itself: every
+// figure is the fastest of five repetitions of a mean over calls, the rows of one size
+// measured in turn within each repetition. Writes the figures as JSON, in the shape of Google
+// Benchmark's, to standard output.
+#include "spectra.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+const double pi = 4.0 * std::atan(1.0);
+const int repetitions = 5;
+const double min_seconds = 0.05; // per repetition of one row
+
+std::vector<fft_complex> random_samples(int n) {
+    std::vector<fft_complex> v(static_cast<std::size_t>(n));
+    std::uint64_t x = 88172645463325252ull;
+    for (auto &c : v) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        c.re = static_cast<double>(x >> 11) * 0x1p-52 - 1.0;
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        c.im = static_cast<double>(x >> 11) * 0x1p-52 - 1.0;
+    }
+    return v;
+}
+
+int bit_count(int n) {
+    int b = 0;
+    for (int v = n - 1; v > 0; v >>= 1) {
+        b++;
+    }
+    return b;
+}
+
+volatile double sink;
+
+// The cosine and sine of every angle given, and nothing else.
+void cos_sin_all(const std::vector<double> &angles) {
+    double sc = 0.0;
+    double ss = 0.0;
+    for (double a : angles) {
+        sc += std::cos(a);
+        ss += std::sin(a);
+    }
+    sink = sc + ss;
+}
+
+// One row of a size: before() runs ahead of each call, outside the clock.
+struct row {
+    std::string name;
+    std::function<void()> before;
+    std::function<void()> call;
+    long calls;  // per repetition, set by the first call
+    double best; // seconds per call
+};
+
+double seconds(clock_type::time_point a, clock_type::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+double mean_of(row &r, long calls) {
+    double total = 0.0;
+    for (long i = 0; i < calls; i++) {
+        if (r.before) {
+            r.before();
+        }
+        auto t0 = clock_type::now();
+        r.call();
+        auto t1 = clock_type::now();
+        total += seconds(t0, t1);
+    }
+    return total / static_cast<double>(calls);
+}
+
+std::vector<std::string> results;
+
+void measure(std::vector<row> &rows, int n) {
+    for (row &r : rows) {
+        const double first = mean_of(r, 1); // also warms the caches
+        r.calls = std::max(1L, static_cast<long>(min_seconds / std::max(first, 1e-9)));
+        r.best = first;
+    }
+    for (int rep = 0; rep < repetitions; rep++) {
+        for (row &r : rows) {
+            r.best = std::min(r.best, mean_of(r, r.calls));
+        }
+    }
+    for (const row &r : rows) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "{\"run_name\": \"%s/%d\", \"run_type\": \"iteration\", "
+                      "\"real_time\": %.6g, \"time_unit\": \"ns\", \"iterations\": %ld}",
+                      r.name.c_str(), n, r.best * 1e9, r.calls);
+        results.push_back(text);
+        std::fprintf(stderr, "%-28s %10d %14.1f ns\n", r.name.c_str(), n, r.best * 1e9);
+    }
+}
+
+void radix2_rows(const char *name, decltype(&::fft) transform, double sign, int n) {
+    const auto input = random_samples(n);
+    std::vector<fft_complex> in(input.size());
+    std::vector<fft_complex> out(input.size());
+    const int bits = bit_count(n);
+    const double step = (sign * 2.0 * pi) / n;
+    // Block b of a stage has the angle fft_bitr(2b, bits) * step in every stage it is in.
+    std::vector<double> distinct;
+    for (int b = 0; b < n / 2; b++) {
+        distinct.push_back(fft_bitr(2 * b, bits) * step);
+    }
+    std::vector<double> per_block;
+    for (int j = 0; j < bits; j++) {
+        for (int b = 0; b < (1 << j); b++) {
+            per_block.push_back(fft_bitr(2 * b, bits) * step);
+        }
+    }
+    const std::string base = std::string("BM_") + name;
+    std::vector<row> rows = {
+        {base, [&] { std::memcpy(in.data(), input.data(), sizeof input[0] * input.size()); },
+         [&] { transform(in.data(), out.data(), n); }, 0, 0.0},
+        {base + "_floor", nullptr, [&] { cos_sin_all(distinct); }, 0, 0.0},
+        {base + "_floor_per_block", nullptr, [&] { cos_sin_all(per_block); }, 0, 0.0}};
+    measure(rows, n);
+}
+
+void direct_rows(const char *name, decltype(&::dft) transform, double sign, int n) {
+    const auto in = random_samples(n);
+    std::vector<fft_complex> out(in.size());
+    std::vector<double> angles;
+    for (int k = 0; k < n; k++) {
+        for (int j = 0; j < n; j++) {
+            angles.push_back((((sign * 2.0 * pi) * k) * j) / n);
+        }
+    }
+    const std::string base = std::string("BM_") + name;
+    std::vector<row> rows = {{base, nullptr, [&] { transform(in.data(), out.data(), n); }, 0, 0.0},
+                             {base + "_floor", nullptr, [&] { cos_sin_all(angles); }, 0, 0.0}};
+    measure(rows, n);
+}
+
+} // namespace
+
+int main() {
+    for (int p = 10; p <= 20; p++) {
+        radix2_rows("fft", fft, 1.0, 1 << p);
+        radix2_rows("ifft", ifft, -1.0, 1 << p);
+    }
+    for (int n : {64, 100, 256, 1000}) {
+        direct_rows("dft", dft, 1.0, n);
+        direct_rows("idft", idft, -1.0, n);
+    }
+    char date[64];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+    std::printf("{\n\"context\": {\"date\": \"%s\", \"executable\": \"bench_windows.exe\"},\n"
+                "\"benchmarks\": [\n",
+                date);
+    for (std::size_t i = 0; i < results.size(); i++) {
+        std::printf("%s%s\n", results[i].c_str(), i + 1 < results.size() ? "," : "");
+    }
+    std::printf("]\n}\n");
+    return 0;
+}

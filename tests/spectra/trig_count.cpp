@@ -1,0 +1,227 @@
+// How many cosines and sines the library works out in one call. The radix-2 transforms have
+// n/2 distinct twiddle angles, and each must be evaluated exactly once; the direct transforms
+// evaluate one angle per (row, column) pair. Every call of the platform's cosine and sine made
+// by the loaded library is counted here: under an ELF loader this program defines cos, sin and
+// sincos itself and exports them, so the library's references bind to them, and each passes the
+// call on to the C library's own; on Windows the library's import slots for msvcrt.dll's cos
+// and sin are pointed at counting wrappers once the DLL is loaded.
+#include "spectra_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Calls seen since the last reset. The library calls either sincos (one evaluation) or cos and
+// sin (a pair for one evaluation); only the thread under test calls them while counting.
+struct tally {
+    long sincos;
+    long cos;
+    long sin;
+};
+tally seen;
+
+} // namespace
+
+#if defined(_WIN32)
+#include <windows.h>
+
+namespace {
+
+using math_fn = double(__cdecl *)(double);
+math_fn msvcrt_cos;
+math_fn msvcrt_sin;
+
+double __cdecl counting_cos(double x) {
+    ++seen.cos;
+    return msvcrt_cos(x);
+}
+
+double __cdecl counting_sin(double x) {
+    ++seen.sin;
+    return msvcrt_sin(x);
+}
+
+// Points the module's import slot for name (from msvcrt.dll) at wrapper, keeping the old target
+// in saved. False when the module imports no such function.
+bool patch_import(HMODULE module, const char *name, math_fn wrapper, math_fn &saved) {
+    auto *base = reinterpret_cast<unsigned char *>(module);
+    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress == 0) {
+        return false;
+    }
+    for (auto *d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
+         d->Name != 0; ++d) {
+        // The names survive only in the lookup table; the address table holds the targets now.
+        if (_stricmp(reinterpret_cast<const char *>(base + d->Name), "msvcrt.dll") != 0 ||
+            d->OriginalFirstThunk == 0) {
+            continue;
+        }
+        auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(base + d->OriginalFirstThunk);
+        auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + d->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
+                continue;
+            }
+            const auto *entry =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char *>(entry->Name), name) != 0) {
+                continue;
+            }
+            DWORD old;
+            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
+                                &old)) {
+                return false;
+            }
+            saved = reinterpret_cast<math_fn>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(wrapper);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Once per program, before the first count.
+::testing::AssertionResult counting_installed() {
+    static const bool patched =
+        patch_import(static_cast<HMODULE>(lib.library), "cos", counting_cos, msvcrt_cos) &&
+        patch_import(static_cast<HMODULE>(lib.library), "sin", counting_sin, msvcrt_sin);
+    if (!patched) {
+        return ::testing::AssertionFailure()
+               << "the library imports no cos and sin from msvcrt.dll to count";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+#else
+#include <dlfcn.h>
+
+namespace {
+
+template <typename F> F next_definition(const char *name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// The C library's own functions must be there to pass the calls on to. Whether the library's
+// calls bind to the definitions below shows in the counts: a call that missed them leaves 0.
+::testing::AssertionResult counting_installed() {
+    for (const char *name : {"sincos", "cos", "sin"}) {
+        if (next_definition<void *>(name) == nullptr) {
+            return ::testing::AssertionFailure() << "no " << name << " after this program's";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// The library's references to these bind to the executable's exported definitions first.
+extern "C" {
+
+void sincos(double x, double *s, double *c) noexcept {
+    static const auto real = next_definition<void (*)(double, double *, double *)>("sincos");
+    ++seen.sincos;
+    real(x, s, c);
+}
+
+double cos(double x) noexcept {
+    static const auto real = next_definition<double (*)(double)>("cos");
+    ++seen.cos;
+    return real(x);
+}
+
+double sin(double x) noexcept {
+    static const auto real = next_definition<double (*)(double)>("sin");
+    ++seen.sin;
+    return real(x);
+}
+}
+#endif
+
+namespace {
+
+// Cosine-and-sine evaluations in one call of a transform, with its cos and sin calls paired.
+struct count_result {
+    long evaluations;
+    long cos;
+    long sin;
+};
+
+template <typename Call> count_result count_calls(Call call) {
+    seen = {};
+    call();
+    const tally t = seen;
+    return {t.sincos + t.cos, t.cos, t.sin};
+}
+
+struct radix2_case {
+    const char *name;
+    decltype(&::fft) spectra_api::*transform;
+};
+const radix2_case radix2_transforms[] = {{"fft", &spectra_api::fft}, {"ifft", &spectra_api::ifft}};
+
+// One call on fresh random samples, in place in `in` with a separate out.
+count_result count_radix2(decltype(&::fft) transform, int n) {
+    Samples in = random_samples(n > 0 ? n : 1, static_cast<uint64_t>(n) + 77u);
+    Samples out(in.size());
+    return count_calls([&] { transform(in.data(), out.data(), n); });
+}
+
+TEST(TrigCount, Radix2EvaluatesEachDistinctAngleOnce) {
+    ASSERT_TRUE(counting_installed());
+    std::vector<int> sizes;
+    for (int p = 0; p <= 16; p++) {
+        sizes.push_back(1 << p);
+    }
+    sizes.push_back(1 << 18);
+    sizes.push_back(1 << 20);
+    for (const radix2_case &t : radix2_transforms) {
+        for (int n : sizes) {
+            const count_result got = count_radix2(lib.*t.transform, n);
+            const long want = n == 1 ? 0 : n / 2;
+            EXPECT_EQ(got.evaluations, want) << t.name << " n=" << n;
+            EXPECT_EQ(got.cos, got.sin) << t.name << " n=" << n << ": cos and sin unpaired";
+        }
+    }
+}
+
+TEST(TrigCount, Radix2OutsideTheContractEvaluatesNothing) {
+    ASSERT_TRUE(counting_installed());
+    for (const radix2_case &t : radix2_transforms) {
+        for (int n : {0, -1, -8, 3, 6, 12, 1000, 1025}) {
+            const count_result got = count_radix2(lib.*t.transform, n);
+            EXPECT_EQ(got.evaluations, 0) << t.name << " n=" << n;
+            EXPECT_EQ(got.sin, 0) << t.name << " n=" << n;
+        }
+    }
+}
+
+TEST(TrigCount, DirectEvaluatesEveryPairOnce) {
+    ASSERT_TRUE(counting_installed());
+    const struct {
+        const char *name;
+        decltype(&::dft) spectra_api::*transform;
+    } directs[] = {{"dft", &spectra_api::dft}, {"idft", &spectra_api::idft}};
+    for (const auto &t : directs) {
+        for (int n : {-3, 0, 1, 2, 3, 5, 16, 100}) {
+            const Samples in = random_samples(n > 0 ? n : 1, static_cast<uint64_t>(n) + 5u);
+            Samples out(in.size());
+            const count_result got =
+                count_calls([&] { (lib.*t.transform)(in.data(), out.data(), n); });
+            const long want = n > 0 ? static_cast<long>(n) * n : 0;
+            EXPECT_EQ(got.evaluations, want) << t.name << " n=" << n;
+            EXPECT_EQ(got.cos, got.sin) << t.name << " n=" << n << ": cos and sin unpaired";
+        }
+    }
+}
+
+} // namespace

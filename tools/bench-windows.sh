@@ -1,0 +1,35 @@
+#!/bin/bash
+# The Windows rows of the benchmarks: spectra.dll (32-bit), cross-built in Release with the
+# i686 toolchain in build-win/bench-i686/, timed under Wine against its own floor. Writes the
+# figures as JSON to the file named by the first argument (default
+# build-win/bench-i686/results/windows.json). Run by `bash tools/bench.sh --windows`.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+win="$root/build-win"
+build="$win/bench-i686"
+results="${1:-$build/results/windows.json}"
+
+# The packages of the Windows suite (tools/test-windows.sh); only the 32-bit half is needed.
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
+bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix wine wine32:i386
+
+# A Wine prefix of its own, so that a test run in the other prefix is left alone; one
+# wineserver for the run, ended at the end.
+export WINEPREFIX="$win/wineprefix-bench" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -k >/dev/null 2>&1 </dev/null || true
+wineserver -p >/dev/null 2>&1 </dev/null
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 </dev/null
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_RUNNER=OFF -DBUILD_TESTING=OFF -DBUILD_BENCH=ON \
+    -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build/bin" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_windows
+mkdir -p "$(dirname "$results")"
+wine "$build/bin/bench_windows.exe" </dev/null >"$results.part"
+mv "$results.part" "$results"
+echo "wrote $results"
