@@ -70,71 +70,49 @@ void pass1(fft_complex *x, int32_t m, const twiddle *w) {
     }
 }
 
+// Two stages over four samples q apart (a, b, c, d): (a, c) and (b, d) turned by v0, then (a, b)
+// by v1 and (c, d) by v2. The most that stays in registers where there are only eight of them.
+inline void radix4(fft_complex *x, int32_t q, const turn &v0, const turn &v1, const turn &v2) {
+    sample a = load(&x[0]);
+    sample b = load(&x[q]);
+    sample c = load(&x[2 * q]);
+    sample d = load(&x[3 * q]);
+    butterfly(a, c, v0);
+    butterfly(b, d, v0);
+    butterfly(a, b, v1);
+    butterfly(c, d, v2);
+    store(&x[0], a);
+    store(&x[q], b);
+    store(&x[2 * q], c);
+    store(&x[3 * q], d);
+}
+
 // Two stages of a block of 4q samples.
 void pass2(fft_complex *x, int32_t q, const twiddle *w) {
     const turn v0 = make_turn(w[0]);
     const turn v1 = make_turn(w[1]);
     const turn v2 = make_turn(w[2]);
     for (int32_t i = 0; i < q; ++i) {
-        sample a = load(&x[i]);
-        sample b = load(&x[i + q]);
-        sample c = load(&x[i + 2 * q]);
-        sample d = load(&x[i + 3 * q]);
-        butterfly(a, c, v0);
-        butterfly(b, d, v0);
-        butterfly(a, b, v1);
-        butterfly(c, d, v2);
-        store(&x[i], a);
-        store(&x[i + q], b);
-        store(&x[i + 2 * q], c);
-        store(&x[i + 3 * q], d);
+        radix4(x + i, q, v0, v1, v2);
     }
 }
 
-// Three stages of a block of 8q samples.
+// Three stages of a block of 8q samples: the first two over the block, the third over each of
+// its quarters.
 void pass3(fft_complex *x, int32_t q, const twiddle *w) {
-    turn v[7];
-    for (int j = 0; j < 7; ++j) {
-        v[j] = make_turn(w[j]);
-    }
-    for (int32_t i = 0; i < q; ++i) {
-        sample y[8];
-        for (int j = 0; j < 8; ++j) {
-            y[j] = load(&x[i + j * q]);
-        }
-        for (int j = 0; j < 4; ++j) {
-            butterfly(y[j], y[j + 4], v[0]);
-        }
-        for (int h = 0; h < 2; ++h) {
-            butterfly(y[4 * h], y[4 * h + 2], v[1 + h]);
-            butterfly(y[4 * h + 1], y[4 * h + 3], v[1 + h]);
-        }
-        for (int j = 0; j < 4; ++j) {
-            butterfly(y[2 * j], y[2 * j + 1], v[3 + j]);
-        }
-        for (int j = 0; j < 8; ++j) {
-            store(&x[i + j * q], y[j]);
-        }
+    pass2(x, 2 * q, w);
+    for (int k = 0; k < 4; ++k) {
+        pass1(x + 2 * q * k, q, &w[3 + k]);
     }
 }
 
-// The last four stages of sixteen samples: spans 8, 4, 2 and 1, whose blocks take the twiddles
-// w[0], w[1..2], w[3..6] and w[7..14].
+// The last four stages of sixteen samples: the first two over four columns (twiddles w[0..2]),
+// the last two over each quarter (w[3 + k] for quarter k, w[7 + 2k] and w[8 + 2k] for its
+// halves).
 void leaf(fft_complex *x, const twiddle *w) {
-    sample y[16];
-    for (int i = 0; i < 16; ++i) {
-        y[i] = load(&x[i]);
-    }
-    for (int span = 8, first = 0; span >= 1; first += 8 / span, span /= 2) {
-        for (int block = 0; block < 8 / span; ++block) {
-            const turn v = make_turn(w[first + block]);
-            for (int i = 0; i < span; ++i) {
-                butterfly(y[2 * span * block + i], y[2 * span * block + i + span], v);
-            }
-        }
-    }
-    for (int i = 0; i < 16; ++i) {
-        store(&x[i], y[i]);
+    pass2(x, 4, w);
+    for (int k = 0; k < 4; ++k) {
+        radix4(x + 4 * k, 1, make_turn(w[3 + k]), make_turn(w[7 + 2 * k]), make_turn(w[8 + 2 * k]));
     }
 }
 
