@@ -106,7 +106,7 @@ void pass3(fft_complex *x, int32_t q, const twiddle *w) {
 }
 
 // The last four stages of sixteen samples, register m holding samples 2m and 2m + 1.
-void leaf(fft_complex *x, const twiddle *w) {
+void leaf(fft_complex *x, const twiddle *w, const twiddle *e) {
     __m256d y[8];
 #pragma GCC unroll 8
     for (int m = 0; m < 8; ++m) {
@@ -132,7 +132,7 @@ void leaf(fft_complex *x, const twiddle *w) {
     for (int k = 0; k < 4; ++k) {
         __m256d a = _mm256_permute2f128_pd(y[2 * k], y[2 * k + 1], 0x20); // x4k x4k+2
         __m256d b = _mm256_permute2f128_pd(y[2 * k], y[2 * k + 1], 0x31); // x4k+1 x4k+3
-        vbutterfly(a, b, pair(w[7 + 2 * k], w[8 + 2 * k]));
+        vbutterfly(a, b, pair(e[2 * k], e[2 * k + 1]));
         _mm256_storeu_pd(lane(x, 4 * k), _mm256_permute2f128_pd(a, b, 0x20));
         _mm256_storeu_pd(lane(x, 4 * k + 2), _mm256_permute2f128_pd(a, b, 0x31));
     }

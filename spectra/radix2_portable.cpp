@@ -107,12 +107,11 @@ void pass3(fft_complex *x, int32_t q, const twiddle *w) {
 }
 
 // The last four stages of sixteen samples: the first two over four columns (twiddles w[0..2]),
-// the last two over each quarter (w[3 + k] for quarter k, w[7 + 2k] and w[8 + 2k] for its
-// halves).
-void leaf(fft_complex *x, const twiddle *w) {
+// the last two over each quarter (w[3 + k] for quarter k, e[2k] and e[2k + 1] for its halves).
+void leaf(fft_complex *x, const twiddle *w, const twiddle *e) {
     pass2(x, 4, w);
     for (int k = 0; k < 4; ++k) {
-        radix4(x + 4 * k, 1, make_turn(w[3 + k]), make_turn(w[7 + 2 * k]), make_turn(w[8 + 2 * k]));
+        radix4(x + 4 * k, 1, make_turn(w[3 + k]), make_turn(e[2 * k]), make_turn(e[2 * k + 1]));
     }
 }
 

@@ -37,8 +37,8 @@ typedef void pass2_fn(fft_complex *x, int32_t q, const twiddle *w);
 // One stage of a block of 2m samples with the twiddle w[0].
 typedef void pass1_fn(fft_complex *x, int32_t m, const twiddle *w);
 // The last four stages of sixteen samples: w[0] for all sixteen, w[1..2] for the halves, w[3..6]
-// for the quarters, w[7..14] for the eighths.
-typedef void leaf_fn(fft_complex *x, const twiddle *w);
+// for the quarters, e[0..7] for the eighths.
+typedef void leaf_fn(fft_complex *x, const twiddle *w, const twiddle *e);
 
 struct radix2_walk {
     fft_complex *x;
@@ -86,8 +86,7 @@ void visit(const radix2_walk &wk, uint32_t b, int32_t first, uint32_t r, const t
     gg[5] = twiddle_of(wk, (g[2] >> 1) | q);
     gg[6] = twiddle_of(wk, g[3] >> 1);
     gg[7] = twiddle_of(wk, (g[3] >> 1) | q);
-    // Block b in every stage where it starts a pass, top down, then its leaf, which takes all
-    // fifteen twiddles in one run.
+    // Block b in every stage where it starts a pass, top down, then its leaf.
     for (int32_t s = (first + 2) / 3 * 3; s < wk.triple_end; s += 3) {
         const int32_t size = wk.n >> s;
         pass3(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 8, own);
@@ -100,14 +99,7 @@ void visit(const radix2_walk &wk, uint32_t b, int32_t first, uint32_t r, const t
         const int32_t size = wk.n >> wk.single;
         pass1(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 2, own);
     }
-    twiddle all[15];
-    for (int i = 0; i < 7; ++i) {
-        all[i] = own[i];
-    }
-    for (int i = 0; i < 8; ++i) {
-        all[7 + i] = gg[i];
-    }
-    leaf(wk.x + 16 * static_cast<size_t>(b), all);
+    leaf(wk.x + 16 * static_cast<size_t>(b), own, gg);
     // The children, each with its own twiddles and those of its children and grandchildren.
     const uint32_t sixteenth = static_cast<uint32_t>(wk.n) / 16;
     const uint32_t c1 = 2 * b;
