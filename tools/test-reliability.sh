@@ -2,7 +2,8 @@
 # Reliability suite, after the native tests:
 #   1. every native test again in build-asan/, built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer (the first report ends the program, leak detection on);
-#   2. the library's concurrency test in build-tsan/, built with ThreadSanitizer;
+#   2. the library's concurrency test in build-tsan/, built with ThreadSanitizer, and the
+#      library's tests in build-portable/, built without its AVX kernels;
 #   3. valgrind's memcheck over a handful of scriptrun runs from the plain build/;
 #   4. AFL++ on an instrumented, sanitized scriptrun in build-fuzz/, file and standard-input
 #      modes side by side, each in a temporary folder of its own, then every input it kept run
@@ -59,6 +60,12 @@ configure build-tsan -DSANITIZE=thread -DBUILD_RUNNER=OFF
 # kernels; setarch -R turns randomisation off for this one run.
 TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R \
     ctest --test-dir "$root/build-tsan" -R '^Concurrency\.' --output-on-failure --no-tests=error
+
+step "The portable kernels: the library's tests without the AVX ones, in build-portable/"
+# Every processor with AVX runs the AVX kernels, so the others are checked in a build of their own.
+configure build-portable -DSPECTRA_AVX=OFF -DBUILD_RUNNER=OFF
+ctest --test-dir "$root/build-portable" --output-on-failure -j"$jobs" --no-tests=error \
+    -R '^(Differential|TrigCount|Transforms|Oracle|SpectraProperties|SpectraLibrary)\.'
 
 step "memcheck over scriptrun runs"
 bash "$root/tools/build.sh" >/dev/null
