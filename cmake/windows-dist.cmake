@@ -14,7 +14,13 @@ set(SPECTRA_ZIP_BUILDS "" CACHE STRING
 if(TARGET scriptrun)
   # LuaJIT, which scriptrun.exe loads at start, travels with its own license.
   find_file(LUA51_DLL lua51.dll PATH_SUFFIXES bin REQUIRED)
-  find_file(LUAJIT_COPYRIGHT COPYRIGHT PATH_SUFFIXES share/doc/luajit REQUIRED)
+  # Its copyright text lies in the same prefix (tools/luajit-windows.sh).
+  cmake_path(GET LUA51_DLL PARENT_PATH luajit_bin)
+  cmake_path(GET luajit_bin PARENT_PATH luajit_prefix)
+  set(LUAJIT_COPYRIGHT ${luajit_prefix}/share/doc/luajit/COPYRIGHT)
+  if(NOT EXISTS ${LUAJIT_COPYRIGHT})
+    message(FATAL_ERROR "LuaJIT's copyright text is not at ${LUAJIT_COPYRIGHT}")
+  endif()
   install(TARGETS scriptrun RUNTIME DESTINATION .)
   install(FILES ${LUA51_DLL} DESTINATION .)
   install(FILES ${LUAJIT_COPYRIGHT} DESTINATION . RENAME LuaJIT-COPYRIGHT.txt)
