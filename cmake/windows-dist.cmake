@@ -27,13 +27,13 @@ if(TARGET scriptrun)
 endif()
 
 if(TARGET spectra)
-  # The import library for Microsoft's linker is made from the export list, as its own
-  # lib /def: would make it; llvm-lib writes the same short import format.
-  find_program(LLVM_LIB NAMES llvm-lib llvm-lib-14 REQUIRED)
+  # The import library for Microsoft's linker is made from the export list, in the short
+  # import format that its own lib /def: writes (names without the 32-bit underscore).
+  find_program(LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
   set(ms_import ${PROJECT_BINARY_DIR}/spectra.lib)
   add_custom_command(OUTPUT ${ms_import}
-                     COMMAND ${LLVM_LIB} /def:${PROJECT_SOURCE_DIR}/spectra/spectra.def
-                             /machine:x86 /out:${ms_import}
+                     COMMAND ${LLVM_DLLTOOL} -m i386 -d ${PROJECT_SOURCE_DIR}/spectra/spectra.def
+                             -D spectra.dll -l ${ms_import}
                      DEPENDS ${PROJECT_SOURCE_DIR}/spectra/spectra.def VERBATIM)
   add_custom_target(spectra_ms_import ALL DEPENDS ${ms_import})
 

@@ -32,9 +32,9 @@ dist="$tmp/$top"
 
 listing() {
     local want have
-    want=$(printf '%s\n' "$top/" LICENSE LuaJIT-COPYRIGHT.txt README.txt libspectra.dll.a \
+    want=$(printf '%s\n' LICENSE LuaJIT-COPYRIGHT.txt README.txt libspectra.dll.a \
         lua51.dll scriptrun.exe spectra.def spectra.dll spectra.h spectra.lib |
-        sed "2,\$s|^|$top/|" | sort)
+        sed "s|^|$top/|" | sort)
     have=$(unzip -Z1 "$zip" | sort)
     [ "$have" = "$want" ] || { diff <(echo "$want") <(echo "$have"); return 1; }
 }
@@ -86,7 +86,10 @@ consumer() { # import library option
 # export with the 32-bit C names (a leading underscore).
 ms_import_library() {
     local symbols
-    symbols=$(llvm-nm "$dist/spectra.lib" 2>/dev/null || llvm-nm-14 "$dist/spectra.lib")
+    symbols=$(llvm-nm-14 "$dist/spectra.lib")
+    # Short import members (the format of Microsoft's own import libraries), for spectra.dll.
+    [ "$(llvm-readobj-14 "$dist/spectra.lib" | grep -c 'Format: COFF-import-file')" -eq 9 ] ||
+        { echo "spectra.lib does not hold nine short import members"; return 1; }
     for f in fft_bitr fft_swap fft ifft dft idft test01 test02 test03; do
         grep -qE " T _$f$" <<<"$symbols" || { echo "spectra.lib lacks _$f"; return 1; }
         grep -qE " T __imp__$f$|__imp__$f$" <<<"$symbols" || { echo "spectra.lib lacks __imp__$f"; return 1; }
