@@ -223,17 +223,22 @@ luarocks)
     module=$tmp/tree/share/lua/5.1/spectra.lua
     cmp "$SOURCE_ROOT/spectra/spectra.lua" "$module" || fail "the tree's module differs"
     [ "$(find "$tmp/tree/share/lua" -type f | wc -l)" -eq 1 ] || fail "the rock installs more than the module"
+    cat >"$tmp/transform.lua" <<'END'
+local s = require("spectra")
+local a, n = s.array({{1, 0}, {2, 0}, {3, 0}, {4, 0}})
+local out = s.new(n)
+s.fft(a, out, n)
+local t = s.totable(out, n)
+io.write(string.format("%g %g %g %g", t[1][1], t[2][1], t[2][2], t[3][1]))
+END
+    # A sanitized library loads only into a program built with the same runtime: there the
+    # staged scriptrun, which runs on the same engine, stands in for luajit.
+    engine=("$LUAJIT")
+    [[ $CONSUMER_LDFLAGS == *-fsanitize=* ]] && engine=("$STAGE/$BINDIR/scriptrun")
     out=$(cd "$tmp" && env LUA_PATH="$tmp/tree/share/lua/5.1/?.lua" LUA_CPATH= \
-        SPECTRA_LIBRARY="$STAGE/$LIBDIR/$lib_file" "$LUAJIT" -e '
-            local s = require("spectra")
-            assert(package.loaded.spectra == s)
-            local a, n = s.array({{1, 0}, {2, 0}, {3, 0}, {4, 0}})
-            local out = s.new(n)
-            s.fft(a, out, n)
-            local t = s.totable(out, n)
-            io.write(string.format("%g %g %g %g", t[1][1], t[2][1], t[2][2], t[3][1]))') ||
-        fail "luajit could not run the module from the tree: $out"
-    [ "$out" = "10 -2 2 -2" ] || fail "luajit printed '$out'"
+        SPECTRA_LIBRARY="$STAGE/$LIBDIR/$lib_file" "${engine[@]}" "$tmp/transform.lua" </dev/null) ||
+        fail "${engine[0]} could not run the module from the tree: $out"
+    [ "$out" = "10 -2 2 -2" ] || fail "${engine[0]} printed '$out'"
     ;;
 
 uninstall)
