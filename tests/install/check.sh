@@ -13,8 +13,25 @@ fail() {
 scratch() {
     mkdir -p "$WORK_DIR"
     tmp=$(mktemp -d "$WORK_DIR/check.XXXXXX")
-    trap 'rm -rf "$tmp"' EXIT
 }
+
+# The tests' own installs leave build/install_manifest.txt as it was, so that it still lists
+# the files of the last install made by hand (the README removes those through it).
+manifest_file=$BUILD_DIR/install_manifest.txt
+keep_manifest() {
+    mkdir -p "$WORK_DIR"
+    kept=$WORK_DIR/install_manifest.kept
+    rm -f "$kept"
+    [ ! -f "$manifest_file" ] || cp -p "$manifest_file" "$kept"
+}
+restore_manifest() {
+    if [ -f "$kept" ]; then mv -f "$kept" "$manifest_file"; else rm -f "$manifest_file"; fi
+}
+cleanup() {
+    [ -z "${tmp:-}" ] || rm -rf "$tmp"
+    [ -z "${kept:-}" ] || restore_manifest
+}
+trap cleanup EXIT
 
 lib_file=libspectra.so.$LIB_VERSION
 example=$DATADIR/doc/lua-spectra/examples/spectrum.lua
@@ -114,6 +131,7 @@ check_consumer() {
 
 case $1 in
 stage)
+    keep_manifest
     rm -rf "$STAGE"
     "$CMAKE" --install "$BUILD_DIR" --prefix "$STAGE"
     ;;
@@ -243,6 +261,7 @@ END
 
 uninstall)
     scratch
+    keep_manifest
     # A second install, then removed as the README says: xargs rm < install_manifest.txt.
     "$CMAKE" --install "$BUILD_DIR" --prefix "$tmp/prefix" >/dev/null
     [ -n "$(find "$tmp/prefix" ! -type d)" ] || fail "the install put nothing in place"
