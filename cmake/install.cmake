@@ -1,17 +1,17 @@
-# Install tree and Debian package for scriptrun and libspectra.
+# Install tree and packages, in four parts that are also the four Debian packages:
 #
-#   bin/scriptrun
-#   lib/libspectra.so.1.0.0 (SONAME libspectra.so.1), lib/libspectra.so.1, lib/libspectra.so
-#   include/spectra.h
-#   lib/pkgconfig/spectra.pc
-#   lib/cmake/spectra/spectraConfig.cmake, spectraConfigVersion.cmake, spectraTargets*.cmake
-#   share/man/man1/scriptrun.1, share/man/man3/spectra.3
-#   share/lua/5.1/spectra.lua
-#   share/doc/scriptrun-spectra/examples/spectrum.lua
+#   lib    (libspectra1)    lib/libspectra.so.1.0.0 (SONAME libspectra.so.1), lib/libspectra.so.1
+#   dev    (libspectra-dev) include/spectra.h, lib/libspectra.so, lib/pkgconfig/spectra.pc,
+#                           lib/cmake/spectra/, share/man/man3/spectra.3.gz and one link per
+#                           exported function (fft.3.gz -> spectra.3.gz, ...)
+#   runner (scriptrun)      bin/scriptrun, share/man/man1/scriptrun.1.gz
+#   lua    (lua-spectra)    share/lua/5.1/spectra.lua, share/doc/lua-spectra/examples/spectrum.lua
 #
+# and in each, share/doc/PACKAGE/copyright and changelog.gz. A source install lays all four.
 # Every version below comes from the project() line of the root CMakeLists.txt.
-# The Windows pair is assembled by its own build and is not installed this way.
+# The Windows builds install the files of the Windows zip instead (cmake/windows-dist.cmake).
 if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-dist.cmake)
   return()
 endif()
 
@@ -19,14 +19,77 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(SPECTRA_PACKAGE_NAME scriptrun-spectra)
-set(SPECTRA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${SPECTRA_PACKAGE_NAME})
 set(SPECTRA_LUA_DIR ${CMAKE_INSTALL_DATADIR}/lua/5.1)
 set(SPECTRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/spectra)
+set(SPECTRA_EXPORTS fft_bitr fft_swap fft ifft dft idft test01 test02 test03)
+
+# The person or team that signs the packages. The default is a placeholder in the reserved
+# .invalid domain: a packager who ships them sets a real contact.
+set(SPECTRA_PACKAGE_MAINTAINER "scriptrun-spectra maintainers <maintainers@example.invalid>"
+    CACHE STRING "Maintainer of the Debian packages: \"Name <address>\"")
+
+set(package_lib libspectra${PROJECT_VERSION_MAJOR})
+set(package_dev libspectra-dev)
+set(package_runner scriptrun)
+set(package_lua lua-spectra)
+
+# Man pages and the changelog are shipped gzipped with -9n: the smallest file, and no name
+# or time stamp inside, so every build of the same sources gives the same bytes.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(docs ${PROJECT_BINARY_DIR}/docs)
+file(MAKE_DIRECTORY ${docs}/man)
+
+# The changelog in Debian's format, made from the version and its release date, so that it
+# names the version being shipped and never the day of the build.
+if(NOT SPECTRA_RELEASE_DATE MATCHES "^[0-9]+-[0-9]+-[0-9]+$")
+  message(FATAL_ERROR "SPECTRA_RELEASE_DATE is '${SPECTRA_RELEASE_DATE}', not YYYY-MM-DD")
+endif()
+execute_process(COMMAND env LC_ALL=C date -u -R -d "${SPECTRA_RELEASE_DATE}"
+                OUTPUT_VARIABLE SPECTRA_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${docs}/changelog @ONLY)
+
+# The copyright file in Debian's machine-readable form, with the license text of LICENSE.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${license_text}")
+set(SPECTRA_COPYRIGHT "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*\nPermission" "Permission" license_body "${license_text}")
+string(REGEX REPLACE "\n+$" "" license_body "${license_body}")
+string(REPLACE "\n\n" "\n.\n" license_body "${license_body}")
+string(REPLACE "\n" "\n " SPECTRA_LICENSE_TEXT " ${license_body}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${docs}/copyright @ONLY)
+
+set(gzipped)
+foreach(page scriptrun.1 spectra.3)
+  list(APPEND gzipped ${docs}/man/${page}.gz)
+  add_custom_command(OUTPUT ${docs}/man/${page}.gz
+                     COMMAND ${GZIP_EXECUTABLE} -9n -c ${PROJECT_SOURCE_DIR}/docs/man/${page} >
+                             ${docs}/man/${page}.gz
+                     DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${page} VERBATIM)
+endforeach()
+add_custom_command(OUTPUT ${docs}/changelog.gz
+                   COMMAND ${GZIP_EXECUTABLE} -9n -c ${docs}/changelog > ${docs}/changelog.gz
+                   DEPENDS ${docs}/changelog VERBATIM)
+add_custom_target(package_docs ALL DEPENDS ${gzipped} ${docs}/changelog.gz)
+
+# man 3 fft and the like: a symbolic link per export to the one library page, as Debian's
+# policy prefers to .so requests.
+set(man3_links)
+foreach(name IN LISTS SPECTRA_EXPORTS)
+  file(CREATE_LINK spectra.3.gz ${docs}/man/${name}.3.gz SYMBOLIC)
+  list(APPEND man3_links ${docs}/man/${name}.3.gz)
+endforeach()
+
+# Each package's own copyright and changelog.
+foreach(part lib dev runner lua)
+  install(FILES ${docs}/copyright ${docs}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package_${part}} COMPONENT ${part})
+endforeach()
 
 if(TARGET scriptrun)
-  install(TARGETS scriptrun RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/scriptrun.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(TARGETS scriptrun RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runner)
+  install(FILES ${docs}/man/scriptrun.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT runner)
 endif()
 
 if(TARGET spectra)
@@ -38,15 +101,16 @@ if(TARGET spectra)
     EXPORT_NAME spectra)
 
   install(TARGETS spectra EXPORT spectraTargets
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lib NAMELINK_COMPONENT dev
           INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/spectra/spectra.h
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/spectra.3
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+  install(FILES ${docs}/man/spectra.3.gz ${man3_links}
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
 
   # CMake package: find_package(spectra CONFIG) gives the imported target spectra::spectra.
-  install(EXPORT spectraTargets NAMESPACE spectra:: DESTINATION ${SPECTRA_CMAKE_DIR})
+  install(EXPORT spectraTargets NAMESPACE spectra:: DESTINATION ${SPECTRA_CMAKE_DIR}
+          COMPONENT dev)
   configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/spectraConfig.cmake.in
                                 ${PROJECT_BINARY_DIR}/spectraConfig.cmake
                                 INSTALL_DESTINATION ${SPECTRA_CMAKE_DIR})
@@ -54,10 +118,11 @@ if(TARGET spectra)
                                    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/spectraConfig.cmake
                 ${PROJECT_BINARY_DIR}/spectraConfigVersion.cmake
-          DESTINATION ${SPECTRA_CMAKE_DIR})
+          DESTINATION ${SPECTRA_CMAKE_DIR} COMPONENT dev)
 
-  # pkg-config file. Its prefix is found from where the file lies, so the same file
-  # serves the Debian package under /usr and a tree installed with --prefix anywhere.
+  # pkg-config file with the prefix written out, as other libraries' are. The prefix is the
+  # one of the install itself (cmake --install --prefix may name another than the build's),
+  # so the file is written when it is installed.
   foreach(dir LIBDIR INCLUDEDIR)
     if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
       set(SPECTRA_PC_${dir} "${CMAKE_INSTALL_${dir}}")
@@ -65,42 +130,29 @@ if(TARGET spectra)
       set(SPECTRA_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
     endif()
   endforeach()
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-    set(SPECTRA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-  else()
-    file(RELATIVE_PATH up "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
-    string(REGEX REPLACE "/$" "" up "${up}")
-    set(SPECTRA_PC_PREFIX "\${pcfiledir}/${up}")
-  endif()
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/spectra.pc.in ${PROJECT_BINARY_DIR}/spectra.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/spectra.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  set(SPECTRA_PC_PREFIX "@SPECTRA_PC_PREFIX@")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/spectra.pc.in ${PROJECT_BINARY_DIR}/spectra.pc.in @ONLY)
+  install(CODE "
+    set(SPECTRA_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    set(pc_dir \"${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+    if(NOT IS_ABSOLUTE \"\${pc_dir}\")
+      set(pc_dir \"\${CMAKE_INSTALL_PREFIX}/\${pc_dir}\")
+    endif()
+    set(pc \"\$ENV{DESTDIR}\${pc_dir}/spectra.pc\")
+    message(STATUS \"Installing: \${pc}\")
+    configure_file(\"${PROJECT_BINARY_DIR}/spectra.pc.in\" \"\${pc}\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${pc}\")
+    " COMPONENT dev)
 
   # The LuaJIT bridge and the example that uses it.
-  install(FILES ${PROJECT_SOURCE_DIR}/spectra/spectra.lua DESTINATION ${SPECTRA_LUA_DIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/spectra/spectra.lua DESTINATION ${SPECTRA_LUA_DIR}
+          COMPONENT lua)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/spectrum.lua
-          DESTINATION ${SPECTRA_DOC_DIR}/examples)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package_lua}/examples COMPONENT lua)
+
+  # LuaRocks: a rockspec for the module alone, with this version.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/spectra.rockspec.in
+                 ${PROJECT_BINARY_DIR}/spectra-${PROJECT_VERSION}-1.rockspec @ONLY)
 endif()
 
-# Debian package: cpack -G DEB in the build folder. dpkg-shlibdeps (dpkg-dev) fills in
-# Depends from the ELF files; without it the package would claim no dependencies.
-set(CPACK_PACKAGE_NAME ${SPECTRA_PACKAGE_NAME})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "scriptrun and spectra maintainers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "LuaJIT script runner and exact Fourier transform library")
-set(CPACK_PACKAGE_DESCRIPTION
-    "scriptrun runs one Lua script on the LuaJIT engine and prints the text of the value\n"
-    "the script leaves. libspectra is a small C library of allocation-free radix-2 and\n"
-    "direct Fourier transforms over arrays of complex doubles, with a pkg-config file,\n"
-    "a CMake package and a LuaJIT FFI module.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_NAME ${SPECTRA_PACKAGE_NAME})
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS luajit)
-include(CPack)
+include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)

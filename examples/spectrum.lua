@@ -1,7 +1,7 @@
 -- Two tones through libspectra: 1000 Hz at amplitude 1 and 2500 Hz at amplitude 0.5,
 -- sampled at 8000 Hz. Returns the two strongest frequency bins as text.
 --
--- Installed:        scriptrun /usr/share/doc/scriptrun-spectra/examples/spectrum.lua
+-- Installed:        scriptrun /usr/share/doc/lua-spectra/examples/spectrum.lua
 -- From the sources: LUA_PATH='spectra/?.lua' SPECTRA_LIBRARY=build/spectra/libspectra.so \
 --                   build/runner/scriptrun examples/spectrum.lua
 local s = require("spectra")

@@ -12,9 +12,10 @@
 -- spectra(3)). Helpers: new(n) makes a zeroed array of n samples, array(t) makes one
 -- from a Lua table of {re, im} pairs, totable(a, n) turns n samples back into such pairs.
 --
--- The library is loaded by name ("spectra", that is libspectra.so, then the runtime
--- name libspectra.so.1) through the system's search path and LD_LIBRARY_PATH. When the
--- environment variable SPECTRA_LIBRARY is set, it names the file to load instead.
+-- The library is loaded by its SONAME, libspectra.so.1, which the runtime package alone
+-- provides, then by the plain name "spectra" (libspectra.so, spectra.dll), through the
+-- system's search path and LD_LIBRARY_PATH. When the environment variable SPECTRA_LIBRARY is
+-- set, it names the file to load instead.
 local ffi = require("ffi")
 
 -- A second copy of this module loaded under another name must not declare the record
@@ -44,14 +45,15 @@ local function load_library()
   if path and path ~= "" then
     return ffi.load(path)
   end
+  -- The SONAME first: it names the major version this module was written for, and needs
+  -- no development link.
+  local ok_soname, lib_soname = pcall(ffi.load, "libspectra.so.1")
+  if ok_soname then
+    return lib_soname
+  end
   local ok, lib = pcall(ffi.load, "spectra")
   if ok then
     return lib
-  end
-  -- Without the development link libspectra.so, the runtime name still finds it.
-  local ok_runtime, lib_runtime = pcall(ffi.load, "libspectra.so.1")
-  if ok_runtime then
-    return lib_runtime
   end
   error(lib, 2)
 end

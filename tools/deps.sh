@@ -4,7 +4,7 @@
 set -euo pipefail
 
 pkgs=(cmake g++ make pkg-config luajit libluajit-5.1-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libfftw3-dev man-db dpkg-dev file clang-format "$@")
+      libbenchmark-dev libfftw3-dev man-db dpkg-dev file clang-format luarocks "$@")
 
 missing=()
 for p in "${pkgs[@]}"; do

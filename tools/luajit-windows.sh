@@ -1,11 +1,12 @@
 #!/bin/bash
 # luajit-windows.sh OUT: cross-builds LuaJIT for 64-bit Windows from Debian's own source
 # package, leaving OUT/bin/lua51.dll, its import library OUT/lib/libluajit-5.1.dll.a, the
-# headers in OUT/include/luajit-2.1 and OUT/lib/pkgconfig/luajit.pc. Does nothing when OUT
+# headers in OUT/include/luajit-2.1, OUT/lib/pkgconfig/luajit.pc and LuaJIT's copyright text,
+# which goes wherever lua51.dll goes, in OUT/share/doc/luajit/COPYRIGHT. Does nothing when OUT
 # is complete. Needs dpkg-dev (apt-get source) and mingw-w64.
 set -euo pipefail
 out="$(mkdir -p "$1" && cd "$1" && pwd)"
-[ -f "$out/lib/pkgconfig/luajit.pc" ] && exit 0
+[ -f "$out/lib/pkgconfig/luajit.pc" ] && [ -f "$out/share/doc/luajit/COPYRIGHT" ] && exit 0
 
 # apt-get source needs deb-src entries. They are made from the machine's own Debian entries
 # and kept, with their package lists, in a private apt folder: the system's apt is not touched.
@@ -31,8 +32,9 @@ fi
 # pointer size, which the build machine's 64-bit gcc does.
 make -C "$src/src" -s -j"$(nproc)" HOST_CC=gcc CROSS=x86_64-w64-mingw32- TARGET_SYS=Windows \
     lua51.dll >"$out/build.log" 2>&1 || { tail -n 40 "$out/build.log"; exit 1; }
-mkdir -p "$out/bin" "$out/lib/pkgconfig" "$out/include/luajit-2.1"
+mkdir -p "$out/bin" "$out/lib/pkgconfig" "$out/include/luajit-2.1" "$out/share/doc/luajit"
 cp "$src/src/lua51.dll" "$out/bin/"
+cp "$src/COPYRIGHT" "$out/share/doc/luajit/"
 cp "$src/src/libluajit-5.1.dll.a" "$out/lib/"
 for h in lua.h lualib.h lauxlib.h luaconf.h lua.hpp luajit.h; do
     cp "$src/src/$h" "$out/include/luajit-2.1/"

@@ -14,9 +14,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/deps.sh" valgrind afl++ clang-14 libclang-rt-14-dev util-linux
 
-werror=OFF
-[ "${CI:-}" = true ] && werror=ON
-werror="${WERROR:-$werror}"
+# WERROR (ON in CI) is passed on only when it is set, so that a cached setting survives.
+werror=()
+[ "${CI:-}" = true ] && werror=(-DWERROR=ON)
+[ -n "${WERROR:-}" ] && werror=(-DWERROR="$WERROR")
 jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 started=$SECONDS
@@ -38,7 +39,7 @@ show_input() {
 configure() { # build dir, then extra cache settings
     local dir="$1"
     shift
-    cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR="$werror" "$@" \
+    cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" "$@" \
         >/dev/null
     cmake --build "$root/$dir" -j"$jobs"
 }

@@ -1,22 +1,26 @@
 #!/bin/bash
 # Installs what is missing, cross-builds the Windows pair with mingw-w64 and runs the Windows
 # tests under Wine. Everything lands in build-win/; the three shipped files in build-win/dist/:
-# scriptrun.exe (64-bit) with lua51.dll, and spectra.dll (32-bit).
+# scriptrun.exe (64-bit) with lua51.dll, and spectra.dll (32-bit); the distribution,
+# scriptrun-spectra-VERSION-windows.zip, in build-win/zip/, checked from its unpacked files.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 win="$root/build-win"
-werror=OFF
-[ "${CI:-}" = true ] && werror=ON
-werror="${WERROR:-$werror}"
+# WERROR (ON in CI) is passed on only when it is set, so that a later run without it keeps
+# the cached setting instead of reconfiguring and rebuilding everything.
+werror=()
+[ "${CI:-}" = true ] && werror=(-DWERROR=ON)
+[ -n "${WERROR:-}" ] && werror=(-DWERROR="$WERROR")
 jobs="$(nproc)"
 
 # Packages: Wine's 32-bit half needs the i386 architecture; dpkg-dev unpacks the LuaJIT
-# source package; pefile reads the binaries back.
+# source package; pefile reads the binaries back; llvm makes the Microsoft import library
+# and reads it back; unzip opens the zip.
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
 bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-win32 \
-    wine wine64 wine32:i386 python3-pefile dpkg-dev
+    wine wine64 wine32:i386 python3-pefile dpkg-dev llvm-14 unzip
 
 # The native tree: the build-time tools and the end-to-end table that drives scriptrun.exe.
 bash "$root/tools/build.sh"
@@ -52,11 +56,12 @@ configure() { # folder toolchain options...
     shift 2
     PKG_CONFIG_LIBDIR="$win/luajit/lib/pkgconfig" cmake -S "$root" -B "$dir" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DWERROR="$werror" -DBUILD_TESTING=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$dir/bin" \
+        "${werror[@]}" -DBUILD_TESTING=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$dir/bin" \
         "$@" >/dev/null
 }
 configure "$win/x86_64" mingw-x86_64.cmake -DBUILD_SPECTRA=OFF -DMINGW_PREFIXES="$win/luajit"
-configure "$win/i686" mingw-i686.cmake -DBUILD_RUNNER=OFF -DGTest_DIR="$gtest/lib/cmake/GTest"
+configure "$win/i686" mingw-i686.cmake -DBUILD_RUNNER=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" \
+    -DSPECTRA_ZIP_BUILDS="$win/x86_64"
 cmake --build "$win/x86_64" -j"$jobs"
 cmake --build "$win/i686" -j"$jobs"
 
@@ -64,12 +69,20 @@ mkdir -p "$win/dist"
 cp -u "$win/x86_64/bin/scriptrun.exe" "$win/luajit/bin/lua51.dll" "$win/i686/bin/spectra.dll" \
     "$win/dist/"
 
+# The zip: the 32-bit build packs its own install and the 64-bit one's.
+rm -rf "$win/zip"
+cpack -G ZIP --config "$win/i686/CPackConfig.cmake" -B "$win/zip" >"$win/zip.log" 2>&1 ||
+    { cat "$win/zip.log"; exit 1; }
+rm -rf "$win/zip/_CPack_Packages"
+
 # The tests: the binaries read back and run under Wine, then the native end-to-end table
-# against scriptrun.exe with the Windows text mode. All three run; any failure fails the run.
+# against scriptrun.exe with the Windows text mode, then the zip from its unpacked files.
+# All four run; any failure fails the run.
 status=0
 ctest --test-dir "$win/x86_64" --output-on-failure -j"$jobs" || status=1
 ctest --test-dir "$win/i686" --output-on-failure -j"$jobs" || status=1
 SCRIPTRUN_CMD="wine $win/dist/scriptrun.exe" SCRIPTRUN_TEXTMODE=crlf \
     ctest --test-dir "$root/build" --output-on-failure --no-tests=error -R "^scriptrun_e2e$" ||
     status=1
+bash "$root/tests/windows/check_zip.sh" "$win"/zip/scriptrun-spectra-*-windows.zip "$root" || status=1
 exit "$status"

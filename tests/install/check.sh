@@ -1,6 +1,6 @@
 #!/bin/bash
-# Checks of the installed tree and of the Debian package, one per CTest test:
-#   check.sh stage|layout|pkgconfig|cmake-package|lua|man|deb
+# Checks of the installed tree, one per CTest test:
+#   check.sh stage|layout|pkgconfig|cmake-package|lua|man|luarocks|uninstall|deb-refused
 # CTest passes the folders, tools and versions in the environment (see CMakeLists.txt).
 set -euo pipefail
 
@@ -13,11 +13,29 @@ fail() {
 scratch() {
     mkdir -p "$WORK_DIR"
     tmp=$(mktemp -d "$WORK_DIR/check.XXXXXX")
-    trap 'rm -rf "$tmp"' EXIT
 }
 
+# The tests' own installs leave build/install_manifest.txt as it was, so that it still lists
+# the files of the last install made by hand (the README removes those through it).
+manifest_file=$BUILD_DIR/install_manifest.txt
+keep_manifest() {
+    mkdir -p "$WORK_DIR"
+    kept=$WORK_DIR/install_manifest.kept
+    rm -f "$kept"
+    [ ! -f "$manifest_file" ] || cp -p "$manifest_file" "$kept"
+}
+restore_manifest() {
+    if [ -f "$kept" ]; then mv -f "$kept" "$manifest_file"; else rm -f "$manifest_file"; fi
+}
+cleanup() {
+    [ -z "${tmp:-}" ] || rm -rf "$tmp"
+    [ -z "${kept:-}" ] || restore_manifest
+}
+trap cleanup EXIT
+
 lib_file=libspectra.so.$LIB_VERSION
-example=$DATADIR/doc/$PACKAGE_NAME/examples/spectrum.lua
+example=$DATADIR/doc/lua-spectra/examples/spectrum.lua
+exports="fft_bitr fft_swap fft ifft dft idft test01 test02 test03"
 
 # Every file and link of the installed tree, relative to its prefix: "path" for a
 # file, "path -> target" for a symbolic link. The exported targets' per-build-type
@@ -34,11 +52,16 @@ $LIBDIR/cmake/spectra/spectraConfig.cmake
 $LIBDIR/cmake/spectra/spectraConfigVersion.cmake
 $LIBDIR/cmake/spectra/spectraTargets.cmake
 $LIBDIR/cmake/spectra/spectraTargets-*.cmake
-$MANDIR/man1/scriptrun.1
-$MANDIR/man3/spectra.3
+$MANDIR/man1/scriptrun.1.gz
+$MANDIR/man3/spectra.3.gz
 $DATADIR/lua/5.1/spectra.lua
 $example
 END
+    for f in $exports; do echo "$MANDIR/man3/$f.3.gz -> spectra.3.gz"; done
+    for p in libspectra1 libspectra-dev scriptrun lua-spectra; do
+        echo "$DATADIR/doc/$p/copyright"
+        echo "$DATADIR/doc/$p/changelog.gz"
+    done
 }
 
 # Compares a listing (same form as the manifest) with the manifest, both ways.
@@ -108,6 +131,7 @@ check_consumer() {
 
 case $1 in
 stage)
+    keep_manifest
     rm -rf "$STAGE"
     "$CMAKE" --install "$BUILD_DIR" --prefix "$STAGE"
     ;;
@@ -128,10 +152,21 @@ pkgconfig)
     export PKG_CONFIG_LIBDIR="$STAGE/$LIBDIR/pkgconfig" PKG_CONFIG_PATH=
     version=$("$PKG_CONFIG" --modversion spectra)
     [ "$version" = "$EXPECTED_VERSION" ] || fail "spectra.pc says version $version"
+    # The prefix is written out: the flags name the install's own folders.
+    cflags=$("$PKG_CONFIG" --cflags spectra | sed "s/ *$//")
+    [ "$cflags" = "-I$STAGE/$INCLUDEDIR" ] || fail "pkg-config --cflags spectra printed '$cflags'"
+    libs=$("$PKG_CONFIG" --libs spectra | sed "s/ *$//")
+    [ "$libs" = "-L$STAGE/$LIBDIR -lspectra" ] || fail "pkg-config --libs spectra printed '$libs'"
     # shellcheck disable=SC2046,SC2086 # the flags are meant to split into words
     "$CC" $CONSUMER_CFLAGS -std=c11 -Wall -Wextra -Werror -pedantic -o "$tmp/consumer" \
         "$SRC_DIR/consumer.c" $("$PKG_CONFIG" --cflags --libs spectra) $CONSUMER_LDFLAGS
     check_consumer "pkg-config consumer" env LD_LIBRARY_PATH="$STAGE/$LIBDIR" "$tmp/consumer"
+    # The README's example program, built the way the README shows.
+    # shellcheck disable=SC2046,SC2086
+    "$CC" $CONSUMER_CFLAGS -Wall -Wextra -Werror -o "$tmp/fft-demo" "$SOURCE_ROOT/examples/fft-demo.c" \
+        $("$PKG_CONFIG" --cflags --libs spectra) $CONSUMER_LDFLAGS
+    printed=$(LD_LIBRARY_PATH="$STAGE/$LIBDIR" "$tmp/fft-demo")
+    [ "$printed" = "$(cat "$SRC_DIR/fft-demo.out")" ] || fail "fft-demo printed:"$'\n'"$printed"
     ;;
 
 cmake-package)
@@ -180,49 +215,69 @@ END
 
 man)
     scratch
-    for page in man1/scriptrun.1 man3/spectra.3; do
+    for page in man1/scriptrun.1.gz man3/spectra.3.gz; do
         MANWIDTH=80 "$MAN" --warnings=w -l "$STAGE/$MANDIR/$page" >"$tmp/page" 2>"$tmp/warnings" ||
             fail "man failed on $page: $(cat "$tmp/warnings")"
         [ ! -s "$tmp/warnings" ] || fail "$page:"$'\n'"$(cat "$tmp/warnings")"
         [ -s "$tmp/page" ] || fail "$page renders as nothing"
     done
     # The library page has an entry for each of the nine functions.
-    for f in fft_bitr fft_swap fft ifft dft idft test01 test02 test03; do
+    for f in $exports; do
         grep -qE "^ {7}$f\(" "$tmp/page" || fail "spectra.3 has no entry for $f"
+        # man 3 NAME leads to the library's page for each export.
+        MANPATH="$STAGE/$MANDIR" MANWIDTH=80 "$MAN" 3 "$f" 2>/dev/null | grep -q '^SPECTRA(3)' ||
+            fail "man 3 $f does not show spectra(3)"
     done
     ;;
 
-deb)
+luarocks)
     scratch
-    rm -rf "$PACKAGE_DIR"
-    "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$PACKAGE_DIR" >"$tmp/cpack.log" ||
-        fail "cpack failed:"$'\n'"$(cat "$tmp/cpack.log")"
-    debs=("$PACKAGE_DIR"/*.deb)
-    if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then fail "cpack made ${debs[*]}"; fi
-    deb=${debs[0]}
-    arch=$("$DPKG" --print-architecture)
-    [ "$(basename "$deb")" = "${PACKAGE_NAME}_${EXPECTED_VERSION}_$arch.deb" ] ||
-        fail "package file is named $(basename "$deb")"
-    for field in "Package=$PACKAGE_NAME" "Version=$EXPECTED_VERSION" "Architecture=$arch"; do
-        got=$("$DPKG_DEB" -f "$deb" "${field%%=*}")
-        [ "$got" = "${field#*=}" ] || fail "${field%%=*} is '$got', want '${field#*=}'"
-    done
-    # Depends, as dpkg-shlibdeps found it: the LuaJIT runtime and the C library.
-    depends=$("$DPKG_DEB" -f "$deb" Depends)
-    for dep in libluajit-5.1-2 libc6; do
-        grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends '$depends' lacks $dep"
-    done
-    # The tree under /usr and nothing elsewhere; the library's shlibs entry for others.
-    "$DPKG_DEB" -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |
-        sed 's|^\./||' | sort >"$tmp/contents"
-    grep -v '^usr/' "$tmp/contents" && fail "the package has files outside usr/"
-    sed 's|^usr/||' "$tmp/contents" >"$tmp/listing"
-    compare_manifest "$tmp/listing" "the package"
-    "$DPKG_DEB" -x "$deb" "$tmp/root"
-    check_elf "$tmp/root/usr"
-    "$DPKG_DEB" -e "$deb" "$tmp/control"
-    grep -qx "libspectra $SO_VERSION $PACKAGE_NAME (>= $EXPECTED_VERSION)" "$tmp/control/shlibs" ||
-        fail "shlibs: $(cat "$tmp/control/shlibs" 2>&1)"
+    # The rockspec made by CMake, installed offline into a scratch tree; luajit then loads
+    # the module from there alone and runs a transform.
+    rockspec=$BUILD_DIR/spectra-$EXPECTED_VERSION-1.rockspec
+    (cd "$SOURCE_ROOT" && HOME="$tmp" "$LUAROCKS" --lua-version 5.1 make --tree "$tmp/tree" \
+        --deps-mode none "$rockspec" >"$tmp/luarocks.log" 2>&1) ||
+        fail "luarocks make failed:"$'\n'"$(cat "$tmp/luarocks.log")"
+    module=$tmp/tree/share/lua/5.1/spectra.lua
+    cmp "$SOURCE_ROOT/spectra/spectra.lua" "$module" || fail "the tree's module differs"
+    [ "$(find "$tmp/tree/share/lua" -type f | wc -l)" -eq 1 ] || fail "the rock installs more than the module"
+    cat >"$tmp/transform.lua" <<'END'
+local s = require("spectra")
+local a, n = s.array({{1, 0}, {2, 0}, {3, 0}, {4, 0}})
+local out = s.new(n)
+s.fft(a, out, n)
+local t = s.totable(out, n)
+io.write(string.format("%g %g %g %g", t[1][1], t[2][1], t[2][2], t[3][1]))
+END
+    # A sanitized library loads only into a program built with the same runtime: there the
+    # staged scriptrun, which runs on the same engine, stands in for luajit.
+    engine=("$LUAJIT")
+    [[ $CONSUMER_LDFLAGS == *-fsanitize=* ]] && engine=("$STAGE/$BINDIR/scriptrun")
+    out=$(cd "$tmp" && env LUA_PATH="$tmp/tree/share/lua/5.1/?.lua" LUA_CPATH= \
+        SPECTRA_LIBRARY="$STAGE/$LIBDIR/$lib_file" "${engine[@]}" "$tmp/transform.lua" </dev/null) ||
+        fail "${engine[0]} could not run the module from the tree: $out"
+    [ "$out" = "10 -2 2 -2" ] || fail "${engine[0]} printed '$out'"
+    ;;
+
+uninstall)
+    scratch
+    keep_manifest
+    # A second install, then removed as the README says: xargs rm < install_manifest.txt.
+    "$CMAKE" --install "$BUILD_DIR" --prefix "$tmp/prefix" >/dev/null
+    [ -n "$(find "$tmp/prefix" ! -type d)" ] || fail "the install put nothing in place"
+    xargs rm <"$BUILD_DIR/install_manifest.txt"
+    left=$(find "$tmp/prefix" ! -type d)
+    [ -z "$left" ] || fail "left after removing the manifest's files:"$'\n'"$left"
+    ;;
+
+deb-refused)
+    scratch
+    # This tree installs into /usr/local: cpack says where Debian packages come from.
+    if "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$tmp/package" >"$tmp/cpack.log" 2>&1; then
+        fail "cpack made Debian packages from a tree configured for $(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$BUILD_DIR/CMakeCache.txt")"
+    fi
+    grep -q "CMAKE_INSTALL_PREFIX=/usr" "$tmp/cpack.log" || fail "cpack said:"$'\n'"$(cat "$tmp/cpack.log")"
+    [ -z "$(find "$tmp/package" -name '*.deb' 2>/dev/null)" ] || fail "a package was left behind"
     ;;
 
 *)

@@ -1,0 +1,216 @@
+#!/bin/bash
+# check.sh PACKAGE_DIR SOURCE_DIR MULTIARCH: the four Debian packages, checked from the
+# outside. lintian must report no E: or W: tag (I: and P: tags are shown); each package holds
+# exactly its files and fields; unpacked into scratch roots, the packages build a C program
+# through pkg-config and a CMake project through find_package(spectra), run the example with
+# their own scriptrun and module (the module finding the library by its SONAME, with no -dev
+# package there), and every man page renders with man -l. Run by tools/test-packages.sh.
+set -euo pipefail
+dir=$(readlink -f "$1")
+src=$(readlink -f "$2")
+ma=$3
+arch=$(dpkg --print-architecture)
+version=$(sed -n 's/^project(scriptrun_spectra VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
+lib=usr/lib/$ma
+passed=0
+failed=0
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/check-debs.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+check() { # name, then the command that checks
+    local name=$1 out
+    shift
+    if out=$("$@" 2>&1); then
+        passed=$((passed + 1))
+        echo "PASS: $name"
+        [ -z "$out" ] || sed 's/^/    /' <<<"$out"
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $name"
+        sed 's/^/    /' <<<"$out"
+    fi
+}
+
+deb() { echo "$dir/${1}_${version}_${2:-$arch}.deb"; }
+declare -A debs=([libspectra1]=$(deb libspectra1) [libspectra-dev]=$(deb libspectra-dev)
+                 [scriptrun]=$(deb scriptrun) [lua-spectra]=$(deb lua-spectra all))
+
+# Every file and link of each package: "path" or "path -> target"; folders left out.
+contents() {
+    case $1 in
+    libspectra1) cat <<END ;;
+$lib/libspectra.so.1 -> libspectra.so.1.0.0
+$lib/libspectra.so.1.0.0
+usr/share/doc/libspectra1/changelog.gz
+usr/share/doc/libspectra1/copyright
+END
+    libspectra-dev)
+        cat <<END
+usr/include/spectra.h
+$lib/cmake/spectra/spectraConfig.cmake
+$lib/cmake/spectra/spectraConfigVersion.cmake
+$lib/cmake/spectra/spectraTargets-none.cmake
+$lib/cmake/spectra/spectraTargets.cmake
+$lib/libspectra.so -> libspectra.so.1
+$lib/pkgconfig/spectra.pc
+usr/share/doc/libspectra-dev/changelog.gz
+usr/share/doc/libspectra-dev/copyright
+usr/share/man/man3/spectra.3.gz
+END
+        for f in fft_bitr fft_swap fft ifft dft idft test01 test02 test03; do
+            echo "usr/share/man/man3/$f.3.gz -> spectra.3.gz"
+        done
+        ;;
+    scriptrun) cat <<END ;;
+usr/bin/scriptrun
+usr/share/doc/scriptrun/changelog.gz
+usr/share/doc/scriptrun/copyright
+usr/share/man/man1/scriptrun.1.gz
+END
+    lua-spectra) cat <<END ;;
+usr/share/doc/lua-spectra/changelog.gz
+usr/share/doc/lua-spectra/copyright
+usr/share/doc/lua-spectra/examples/spectrum.lua
+usr/share/lua/5.1/spectra.lua
+END
+    esac
+}
+
+files() {
+    local p listing
+    for p in "${!debs[@]}"; do
+        [ -f "${debs[$p]}" ] || { echo "no $(basename "${debs[$p]}")"; return 1; }
+    done
+    [ "$(find "$dir" -maxdepth 1 -name '*.deb' | wc -l)" -eq 4 ] || { ls "$dir"; return 1; }
+    for p in "${!debs[@]}"; do
+        listing=$(dpkg-deb -c "${debs[$p]}" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |
+            sed 's|^\./||' | sort)
+        diff <(contents "$p" | sort) <(echo "$listing") || { echo "in $p"; return 1; }
+    done
+}
+
+lintian_clean() {
+    local out status=0
+    out=$(lintian -I --pedantic --tag-display-limit 0 --fail-on error,warning "${debs[@]}" 2>&1) ||
+        status=$?
+    out=$(grep -v '^running with root privileges is not recommended!$' <<<"$out" || true)
+    echo "${out:-no tags at all, I: and P: included}"
+    if grep -qE '^[EW]: ' <<<"$out"; then return 1; fi
+    return "$status"
+}
+
+field() { dpkg-deb -f "${debs[$1]}" "$2"; }
+fields() {
+    local p
+    for p in "${!debs[@]}"; do
+        [ "$(field "$p" Package)" = "$p" ] && [ "$(field "$p" Version)" = "$version" ] &&
+            [ "$(field "$p" Source)" = scriptrun-spectra ] ||
+            { echo "$p: Package, Version or Source wrong"; return 1; }
+        field "$p" Maintainer | grep -qE '^[^<>]+ <[^@<>]+@[^@<>]+>$' ||
+            { echo "$p: Maintainer '$(field "$p" Maintainer)'"; return 1; }
+        # No maintainer scripts: the library's ldconfig runs from its trigger.
+        if dpkg-deb --ctrl-tarfile "${debs[$p]}" | tar t | grep -qE 'post|pre'; then
+            echo "$p has maintainer scripts"
+            return 1
+        fi
+    done
+    [ "$(field libspectra-dev Depends)" = "libspectra1 (= $version)" ]
+    [ "$(field lua-spectra Depends)" = "libspectra1 (>= $version)" ]
+    [ "$(field lua-spectra Architecture)" = all ]
+    field libspectra1 Depends | grep -qE '^libc6 \(>= [0-9.]+\)$'
+    field scriptrun Depends | grep -qE '(^|, )libluajit-5.1-2 '
+    field scriptrun Depends | grep -qE '(^|, )libc6 '
+}
+
+# The runtime package's control files: the trigger, shlibs, and symbols naming exactly the
+# library's exported functions.
+library_control() {
+    local c=$tmp/control-lib
+    dpkg-deb -e "${debs[libspectra1]}" "$c"
+    [ "$(cat "$c/triggers")" = "activate-noawait ldconfig" ]
+    [ "$(cat "$c/shlibs")" = "libspectra 1 libspectra1 (>= $version)" ]
+    dpkg-deb -x "${debs[libspectra1]}" "$tmp/lib-only"
+    local exported listed
+    exported=$(nm -D --defined-only "$tmp/lib-only/$lib/libspectra.so.1.0.0" | awk '$2 == "T" { print $3 }' | sort)
+    listed=$(sed -n 's/^ \([a-z0-9_]*\)@Base .*/\1/p' "$c/symbols" | sort)
+    [ "$(wc -l <<<"$exported")" -eq 9 ] && [ "$exported" = "$listed" ] ||
+        { diff <(echo "$exported") <(echo "$listed"); return 1; }
+    head -n 1 "$c/symbols" | grep -qx 'libspectra.so.1 libspectra1 #MINVER#'
+    readelf -d "$tmp/lib-only/$lib/libspectra.so.1.0.0" | grep -q 'Library soname: \[libspectra.so.1\]'
+}
+
+# All four packages unpacked into one root, and the runtime ones alone into another.
+full=$tmp/full
+runtime=$tmp/runtime
+for p in "${!debs[@]}"; do dpkg-deb -x "${debs[$p]}" "$full"; done
+for p in libspectra1 scriptrun lua-spectra; do dpkg-deb -x "${debs[$p]}" "$runtime"; done
+
+# The consumer prints the file the dynamic linker took libspectra from.
+from_root() { # root, program...
+    local r=$1 printed
+    shift
+    printed=$(LD_LIBRARY_PATH="$r/$lib" "$@") || { echo "$printed"; return 1; }
+    [ "$(readlink -f "$(tail -n 1 <<<"$printed")")" = "$(readlink -f "$r/$lib/libspectra.so.1.0.0")" ] ||
+        { echo "ran against $printed"; return 1; }
+}
+
+pkgconfig() {
+    local b=$tmp/pc
+    mkdir -p "$b"
+    # The file names /usr; the sysroot moves it into the scratch root.
+    export PKG_CONFIG_LIBDIR="$full/$lib/pkgconfig" PKG_CONFIG_PATH= PKG_CONFIG_SYSROOT_DIR="$full"
+    [ "$(pkg-config --modversion spectra)" = "$version" ]
+    grep -qx 'prefix=/usr' "$full/$lib/pkgconfig/spectra.pc"
+    # shellcheck disable=SC2046 # the flags split into words
+    cc -std=c11 -Wall -Wextra -Werror -pedantic -o "$b/consumer" "$src/tests/install/consumer.c" \
+        $(pkg-config --cflags --libs spectra)
+    from_root "$full" "$b/consumer"
+    # shellcheck disable=SC2046
+    cc -std=c11 -Wall -Wextra -Werror -o "$b/fft-demo" "$src/examples/fft-demo.c" \
+        $(pkg-config --cflags --libs spectra)
+    [ "$(LD_LIBRARY_PATH="$full/$lib" "$b/fft-demo")" = "$(cat "$src/tests/install/fft-demo.out")" ]
+}
+
+cmake_package() {
+    cmake -S "$src/tests/install/cmake-consumer" -B "$tmp/cm" -DCMAKE_PREFIX_PATH="$full/usr" \
+        -DEXPECTED_VERSION="$version" >"$tmp/cm.log" 2>&1 || { cat "$tmp/cm.log"; return 1; }
+    cmake --build "$tmp/cm" >"$tmp/cm-build.log" 2>&1 || { cat "$tmp/cm-build.log"; return 1; }
+    from_root "$full" "$tmp/cm/consumer_c"
+    from_root "$full" "$tmp/cm/consumer_cxx"
+}
+
+# The example run by the packaged scriptrun with the packaged module, in a fresh folder, on
+# a root without libspectra.so: the module finds libspectra.so.1 by its SONAME.
+example() {
+    [ ! -e "$runtime/$lib/libspectra.so" ]
+    local run=$tmp/run got
+    mkdir -p "$run"
+    got=$(cd "$run" && env -u SPECTRA_LIBRARY LD_LIBRARY_PATH="$runtime/$lib" \
+        LUA_PATH="$runtime/usr/share/lua/5.1/?.lua" \
+        "$runtime/usr/bin/scriptrun" "$runtime/usr/share/doc/lua-spectra/examples/spectrum.lua" </dev/null)
+    [ "$got" = $'bin 32: 1000 Hz, amplitude 1.00\nbin 80: 2500 Hz, amplitude 0.50' ] ||
+        { echo "printed: $got"; return 1; }
+}
+
+man_pages() {
+    local page out
+    for page in "$full"/usr/share/man/man*/*; do
+        out=$(MANWIDTH=80 man --warnings=w -l "$page" 2>"$tmp/man.err") || { cat "$tmp/man.err"; return 1; }
+        [ ! -s "$tmp/man.err" ] || { echo "${page#"$full"/}:"; cat "$tmp/man.err"; return 1; }
+        [ -n "$out" ] || { echo "${page#"$full"/} renders as nothing"; return 1; }
+    done
+    # man 3 fft finds the library's page through its link.
+    MANPATH="$full/usr/share/man" MANWIDTH=80 man 3 fft 2>/dev/null | grep -q '^SPECTRA(3)'
+    MANPATH="$full/usr/share/man" MANWIDTH=80 man 1 scriptrun 2>/dev/null | grep -qi '^SCRIPTRUN(1)'
+}
+
+check "four packages with exactly their files" files
+check "lintian: no E: or W: tag" lintian_clean
+check "control fields, no maintainer scripts" fields
+check "libspectra1: trigger, shlibs and symbols" library_control
+check "C programs built with pkg-config spectra" pkgconfig
+check "CMake project with find_package(spectra)" cmake_package
+check "example run by the packaged scriptrun and module" example
+check "man -l on every page; man 3 fft" man_pages
+echo "package checks: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
