@@ -58,5 +58,9 @@ void radix2_transform(fft_complex *in, fft_complex *out, int32_t n, double facto
 // The direct sums of dft and idft: factor is 2.0 or -2.0; the inverse divides each sum by n.
 void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double factor,
                       bool divide);
+#if defined(SPECTRA_AVX)
+void direct_transform_avx(const fft_complex *in, fft_complex *out, int32_t n, double factor,
+                          bool divide);
+#endif
 
 #endif
