@@ -55,40 +55,56 @@ __m128d row_sums(const fft_complex *in, int32_t n, double turn, double divisor) 
         index = _mm256_add_pd(index, _mm256_set1_pd(4.0));
     };
     __m128d sums = _mm_setzero_pd();
-    four_angles(&angles[0][0]);
-    four_angles(&angles[0][4]);
-    const int32_t whole = n - n % round_size;
-    int cur = 0;
-    for (int32_t j = 0; j < whole; j += round_size) {
-        const twiddle *last = w[cur ^ 1];
+    // The angles and twiddles of this round; the angles of the next and the twiddles of the last.
+    double *now_angles = angles[0];
+    double *next_angles = angles[1];
+    twiddle *now = w[0];
+    twiddle *last = w[1];
+    // One round: eight calls, and between them the terms of the last round (from the inputs at
+    // last_in, none in the first round) and the angles of the next.
+    auto one_round = [&](const fft_complex *last_in) __attribute__((always_inline)) {
 #pragma GCC unroll 8
         for (int32_t t = 0; t < round_size; ++t) {
-            cos_sin(angles[cur][t], &w[cur][t].c, &w[cur][t].s);
-            if (j > 0 && t % 2 == 1) {
-                sums = add_two_terms(in + j - round_size + t - 1, last + t - 1, sums);
+            cos_sin(now_angles[t], &now[t].c, &now[t].s);
+            if (last_in != nullptr && t % 2 == 1) {
+                sums = add_two_terms(last_in + t - 1, last + t - 1, sums);
             }
             if (t % 4 == 3) {
-                four_angles(&angles[cur ^ 1][t - 3]);
+                four_angles(next_angles + t - 3);
             }
         }
-        cur ^= 1;
+        double *const a = now_angles;
+        now_angles = next_angles;
+        next_angles = a;
+        twiddle *const b = now;
+        now = last;
+        last = b;
+    };
+    four_angles(now_angles);
+    four_angles(now_angles + 4);
+    const int32_t whole = n - n % round_size;
+    if (whole > 0) {
+        one_round(nullptr);
+    }
+    for (int32_t j = round_size; j < whole; j += round_size) {
+        one_round(in + j - round_size);
     }
     // The rest of the row, fewer than a round; its angles are ready.
     const int32_t rest = n - whole;
     for (int32_t t = 0; t < rest; ++t) {
-        cos_sin(angles[cur][t], &w[cur][t].c, &w[cur][t].s);
+        cos_sin(now_angles[t], &now[t].c, &now[t].s);
     }
     if (whole > 0) {
         for (int32_t t = 0; t < round_size; t += 2) {
-            sums = add_two_terms(in + whole - round_size + t, w[cur ^ 1] + t, sums);
+            sums = add_two_terms(in + whole - round_size + t, last + t, sums);
         }
     }
     int32_t t = 0;
     for (; t + 2 <= rest; t += 2) {
-        sums = add_two_terms(in + whole + t, w[cur] + t, sums);
+        sums = add_two_terms(in + whole + t, now + t, sums);
     }
     if (t < rest) {
-        sums = add_one_term(in + whole + t, w[cur] + t, sums);
+        sums = add_one_term(in + whole + t, now + t, sums);
     }
     return sums;
 }
