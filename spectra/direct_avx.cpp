@@ -65,7 +65,12 @@ __m128d row_sums(const fft_complex *in, int32_t n, double turn, double divisor) 
     auto one_round = [&](const fft_complex *last_in) __attribute__((always_inline)) {
 #pragma GCC unroll 8
         for (int32_t t = 0; t < round_size; ++t) {
-            cos_sin(now_angles[t], &now[t].c, &now[t].s);
+            // The twiddle's address formed right at the call from the round's base: left to
+            // itself the compiler works out all sixteen addresses beforehand and keeps them in
+            // memory, two more loads beside every call.
+            twiddle *to = now + t;
+            asm("" : "+r"(to));
+            cos_sin(now_angles[t], &to->c, &to->s);
             if (last_in != nullptr && t % 2 == 1) {
                 sums = add_two_terms(last_in + t - 1, last + t - 1, sums);
             }
