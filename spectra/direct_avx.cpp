@@ -6,9 +6,9 @@
 //
 // A call of the cosine and sine keeps only a short stretch of the surrounding work in flight
 // beside it, so the work between two calls is kept short and never waits for the call just made:
-// the twiddles of a round of eight calls are added into the sums during the next round, a pair
-// after every second call, and the angles of the next round are formed four at a time during
-// this one.
+// the twiddles of a round of eight calls are added into the sums during the next round, four
+// terms after every fourth call, and the angles of the next round are formed four at a time
+// during this one, in the gaps between.
 #include "internal.h"
 
 #include <immintrin.h>
@@ -71,11 +71,12 @@ __m128d row_sums(const fft_complex *in, int32_t n, double turn, double divisor) 
             twiddle *to = now + t;
             asm("" : "+r"(to));
             cos_sin(now_angles[t], &to->c, &to->s);
-            if (last_in != nullptr && t % 2 == 1) {
+            if (last_in != nullptr && t % 4 == 3) {
+                sums = add_two_terms(last_in + t - 3, last + t - 3, sums);
                 sums = add_two_terms(last_in + t - 1, last + t - 1, sums);
             }
-            if (t % 4 == 3) {
-                four_angles(next_angles + t - 3);
+            if (t % 4 == 1) {
+                four_angles(next_angles + t - 1);
             }
         }
         double *const a = now_angles;
