@@ -64,6 +64,13 @@ static inline void direct_row(const fft_complex *in, int32_t n, double turn, dou
 // each sum by n.
 void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double factor,
                       bool divide) {
+#if defined(SPECTRA_AVX)
+    // The same sums, laid out for AVX, on processors that have it.
+    if (use_avx()) {
+        direct_transform_avx(in, out, n, factor, divide);
+        return;
+    }
+#endif
     const double count = static_cast<double>(n);
     const bool pow2 = is_power_of_two(n);
     const double inv = 1.0 / count;

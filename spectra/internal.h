@@ -45,6 +45,17 @@ static inline uint32_t reverse_bits(uint32_t x, int32_t bits) {
     return x >> (32 - bits);
 }
 
+// Whether the AVX code is built (see spectra/CMakeLists.txt for the targets that build it) and the
+// processor has AVX: the one test that chooses between the AVX and the portable code of every
+// transform.
+static inline bool use_avx() {
+#if defined(SPECTRA_AVX)
+    return __builtin_cpu_supports("avx");
+#else
+    return false;
+#endif
+}
+
 // The radix-2 pieces, each in a file of its own: the butterfly stages (one set of kernels per
 // kind of processor, radix2_*.cpp), then the reordering and delivery (reorder.cpp).
 void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step);
@@ -58,5 +69,9 @@ void radix2_transform(fft_complex *in, fft_complex *out, int32_t n, double facto
 // The direct sums of dft and idft: factor is 2.0 or -2.0; the inverse divides each sum by n.
 void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double factor,
                       bool divide);
+#if defined(SPECTRA_AVX)
+void direct_transform_avx(const fft_complex *in, fft_complex *out, int32_t n, double factor,
+                          bool divide);
+#endif
 
 #endif

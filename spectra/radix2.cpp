@@ -2,11 +2,10 @@
 // kernels that suit the processor at hand, then the reordering and delivery.
 #include "internal.h"
 
-// The one place that chooses the kernels. AVX only in 64-bit builds for systems whose compilers
-// align spilled AVX registers on the stack, and only on processors that have it.
+// The kernels that suit the processor: AVX where it has it, else the portable ones.
 static void run_stages(fft_complex *x, int32_t n, int32_t bits, double step) {
 #if defined(SPECTRA_AVX)
-    if (n >= 16 && __builtin_cpu_supports("avx")) {
+    if (n >= 16 && use_avx()) {
         radix2_stages_avx(x, n, bits, step);
         return;
     }
