@@ -4,6 +4,7 @@
 // timed alone; the n - 1 of one cosine and sine per block are timed too, for reference. dft and
 // idft beside theirs: n^2 cosines and sines at the same angles.
 #include "reference.h"
+#include "samples.h"
 #include "spectra.h"
 
 #include <benchmark/benchmark.h>
@@ -28,26 +29,6 @@ inline void cos_sin(double angle, double *c, double *s) {
     *c = std::cos(angle);
     *s = std::sin(angle);
 #endif
-}
-
-std::vector<fft_complex> random_samples(int n) {
-    std::vector<fft_complex> v(static_cast<std::size_t>(n));
-    std::uint64_t x = 88172645463325252ull;
-    for (auto &c : v) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        c.re = static_cast<double>(x >> 11) * 0x1p-52 - 1.0;
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        c.im = static_cast<double>(x >> 11) * 0x1p-52 - 1.0;
-    }
-    return v;
-}
-
-int bit_count(int n) {
-    int b = 0;
-    for (int v = n - 1; v > 0; v >>= 1) {
-        b++;
-    }
-    return b;
 }
 
 const double pi = 4.0 * std::atan(1.0);

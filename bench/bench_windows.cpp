@@ -5,6 +5,7 @@
 // figure is the fastest of five repetitions of a mean over calls, the rows of one size
 // measured in turn within each repetition. Writes the figures as JSON, in the shape of Google
 // Benchmark's, to standard output.
+#include "samples.h"
 #include "spectra.h"
 
 #include <algorithm>
@@ -25,26 +26,6 @@ using clock_type = std::chrono::steady_clock;
 const double pi = 4.0 * std::atan(1.0);
 const int repetitions = 5;
 const double min_seconds = 0.05; // per repetition of one row
-
-std::vector<fft_complex> random_samples(int n) {
-    std::vector<fft_complex> v(static_cast<std::size_t>(n));
-    std::uint64_t x = 88172645463325252ull;
-    for (auto &c : v) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        c.re = static_cast<double>(x >> 11) * 0x1p-52 - 1.0;
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        c.im = static_cast<double>(x >> 11) * 0x1p-52 - 1.0;
-    }
-    return v;
-}
-
-int bit_count(int n) {
-    int b = 0;
-    for (int v = n - 1; v > 0; v >>= 1) {
-        b++;
-    }
-    return b;
-}
 
 volatile double sink;
 

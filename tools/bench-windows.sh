@@ -15,15 +15,9 @@ sudo=()
 dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
 bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix wine wine32:i386
 
-# A Wine prefix of its own, so that a test run in the other prefix is left alone; one
-# wineserver for the run, ended at the end.
-export WINEPREFIX="$win/wineprefix-bench" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver -k >/dev/null 2>&1 </dev/null || true
-wineserver -p >/dev/null 2>&1 </dev/null
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 </dev/null
-wine cmd /c exit >/dev/null 2>&1 </dev/null
+# A Wine prefix of its own, so that a test run in the other prefix is left alone.
+source "$root/tools/wine-prefix.sh"
+wine_prefix "$win/wineprefix-bench"
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_RUNNER=OFF -DBUILD_TESTING=OFF -DBUILD_BENCH=ON \

@@ -36,18 +36,9 @@ if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
     cmake --install "$gtest/build" >>"$gtest.log" 2>&1
 fi
 
-# Wine: a prefix of its own in the build folder, quiet, without the Mono and Gecko
-# installers, and one wineserver kept alive for every test of the run. A server still
-# running for this prefix (one lingers a few seconds after its last program) is ended
-# first. Wine's helper processes are started here, away from the tests' output: a test
-# whose pipes they inherited would not end before them.
-export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver -k >/dev/null 2>&1 </dev/null || true
-wineserver -p >/dev/null 2>&1 </dev/null
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 </dev/null
-wine cmd /c exit >/dev/null 2>&1 </dev/null
+# Wine: a prefix of its own in the build folder, one wineserver for every test of the run.
+source "$root/tools/wine-prefix.sh"
+wine_prefix "$win/wineprefix"
 
 # The two cross builds: the runner for 64-bit, the library and its tests for 32-bit. Each
 # puts programs and DLLs in one bin/ folder, where Wine finds the DLLs beside the programs.

@@ -1,0 +1,15 @@
+# Sourced by the Windows scripts. wine_prefix DIR: Wine in a prefix of its own at DIR, quiet,
+# without the Mono and Gecko installers, and one wineserver kept alive for the rest of the
+# script and ended when it exits. A server still running for this prefix (one lingers a few
+# seconds after its last program) is ended first. Wine's helper processes are started here,
+# away from later programs' output: a test whose pipes they inherited would not end before
+# them.
+wine_prefix() {
+    export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$WINEPREFIX"
+    wineserver -k >/dev/null 2>&1 </dev/null || true
+    wineserver -p >/dev/null 2>&1 </dev/null
+    trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+    [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 </dev/null
+    wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
