@@ -53,8 +53,14 @@ configure() { # folder toolchain options...
 configure "$win/x86_64" mingw-x86_64.cmake -DBUILD_SPECTRA=OFF -DMINGW_PREFIXES="$win/luajit"
 configure "$win/i686" mingw-i686.cmake -DBUILD_RUNNER=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" \
     -DSPECTRA_ZIP_BUILDS="$win/x86_64"
+# The DLL runs the AVX code wherever the processor has it, so its portable code is checked in
+# a third build, without the AVX code: the library's own tests only.
+configure "$win/i686-portable" mingw-i686.cmake -DBUILD_RUNNER=OFF -DSPECTRA_AVX=OFF \
+    -DGTest_DIR="$gtest/lib/cmake/GTest"
 cmake --build "$win/x86_64" -j"$jobs"
 cmake --build "$win/i686" -j"$jobs"
+cmake --build "$win/i686-portable" -j"$jobs" --target spectra_tests spectra_differential_tests \
+    spectra_trig_count_tests
 
 mkdir -p "$win/dist"
 cp -u "$win/x86_64/bin/scriptrun.exe" "$win/luajit/bin/lua51.dll" "$win/i686/bin/spectra.dll" \
@@ -68,10 +74,12 @@ rm -rf "$win/zip/_CPack_Packages"
 
 # The tests: the binaries read back and run under Wine, then the native end-to-end table
 # against scriptrun.exe with the Windows text mode, then the zip from its unpacked files.
-# All four run; any failure fails the run.
+# All five run; any failure fails the run.
 status=0
 ctest --test-dir "$win/x86_64" --output-on-failure -j"$jobs" || status=1
 ctest --test-dir "$win/i686" --output-on-failure -j"$jobs" || status=1
+ctest --test-dir "$win/i686-portable" --output-on-failure -j"$jobs" --no-tests=error \
+    -R '^(Differential|TrigCount|Transforms)\.' || status=1
 SCRIPTRUN_CMD="wine $win/dist/scriptrun.exe" SCRIPTRUN_TEXTMODE=crlf \
     ctest --test-dir "$root/build" --output-on-failure --no-tests=error -R "^scriptrun_e2e$" ||
     status=1
