@@ -3,8 +3,8 @@
 // form, and beside their floor: one cosine and sine for each of the n/2 distinct twiddle angles,
 // timed alone; the n - 1 of one cosine and sine per block are timed too, for reference. dft and
 // idft beside theirs: n^2 cosines and sines at the same angles.
+#include "inputs.h"
 #include "reference.h"
-#include "samples.h"
 #include "spectra.h"
 
 #include <benchmark/benchmark.h>
@@ -20,18 +20,6 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-
-// The cosine and sine of one angle, as the library takes them.
-inline void cos_sin(double angle, double *c, double *s) {
-#if defined(__GLIBC__)
-    ::sincos(angle, s, c);
-#else
-    *c = std::cos(angle);
-    *s = std::sin(angle);
-#endif
-}
-
-const double pi = 4.0 * std::atan(1.0);
 
 // The transform overwrites its input, so every call starts from a fresh copy, outside the clock.
 template <typename Fn> void timed_in_place(benchmark::State &state, Fn transform) {
@@ -118,64 +106,27 @@ void BM_ifft_fftw_oneshot(benchmark::State &state) {
     fftw_run(state, FFTW_BACKWARD, true);
 }
 
-// Times the cosine and sine of every angle given, and nothing else.
+// Times the floor's work on the given angles, and nothing else.
 void time_cos_sin(benchmark::State &state, const std::vector<double> &angles) {
     for (auto _ : state) {
-        double sc = 0.0, ss = 0.0;
-        for (double a : angles) {
-            double c, s;
-            cos_sin(a, &c, &s);
-            sc += c;
-            ss += s;
-        }
-        benchmark::DoNotOptimize(sc);
-        benchmark::DoNotOptimize(ss);
+        benchmark::DoNotOptimize(cos_sin_sum(angles));
     }
-}
-
-// The transforms' floor: one cosine and sine for each distinct twiddle angle, nothing else. Block
-// b of a stage has the angle fft_bitr(2b, B) * step in every stage it appears in, so the n - 1
-// blocks of a transform have the n/2 angles of b = 0 .. n/2 - 1.
-void radix2_floor(benchmark::State &state, double sign) {
-    int n = static_cast<int>(state.range(0));
-    int bits = bit_count(n);
-    double step = (sign * 2.0 * pi) / n;
-    std::vector<double> angles;
-    angles.reserve(static_cast<std::size_t>(n / 2));
-    for (int b = 0; b < n / 2; b++) {
-        angles.push_back(ref_bitr(2 * b, bits) * step);
-    }
-    time_cos_sin(state, angles);
     state.counters["calls"] = static_cast<double>(angles.size());
 }
+
+// The transforms' floor: one cosine and sine for each distinct twiddle angle, nothing else; and
+// for reference the floor of one cosine and sine per block, n - 1 calls.
 void BM_fft_floor(benchmark::State &state) {
-    radix2_floor(state, 1.0);
+    time_cos_sin(state, radix2_angles(static_cast<int>(state.range(0)), 1.0, false));
 }
 void BM_ifft_floor(benchmark::State &state) {
-    radix2_floor(state, -1.0);
-}
-
-// For reference, the floor of one cosine and sine per block: n - 1 calls, at the angle each
-// block of each stage uses.
-void radix2_floor_per_block(benchmark::State &state, double sign) {
-    int n = static_cast<int>(state.range(0));
-    int bits = bit_count(n);
-    double step = (sign * 2.0 * pi) / n;
-    std::vector<double> angles;
-    angles.reserve(static_cast<std::size_t>(n));
-    for (int j = 0; j < bits; j++) {
-        for (int b = 0; b < (1 << j); b++) {
-            angles.push_back(ref_bitr(2 * b, bits) * step);
-        }
-    }
-    time_cos_sin(state, angles);
-    state.counters["calls"] = static_cast<double>(angles.size());
+    time_cos_sin(state, radix2_angles(static_cast<int>(state.range(0)), -1.0, false));
 }
 void BM_fft_floor_per_block(benchmark::State &state) {
-    radix2_floor_per_block(state, 1.0);
+    time_cos_sin(state, radix2_angles(static_cast<int>(state.range(0)), 1.0, true));
 }
 void BM_ifft_floor_per_block(benchmark::State &state) {
-    radix2_floor_per_block(state, -1.0);
+    time_cos_sin(state, radix2_angles(static_cast<int>(state.range(0)), -1.0, true));
 }
 
 void direct(benchmark::State &state, void (*transform)(const fft_complex *, fft_complex *, int)) {
@@ -196,22 +147,11 @@ void BM_idft(benchmark::State &state) {
 }
 
 // n^2 cosines and sines at the direct transforms' angles, worked out beforehand.
-void direct_floor(benchmark::State &state, double sign) {
-    int n = static_cast<int>(state.range(0));
-    std::vector<double> angles;
-    angles.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-    for (int k = 0; k < n; k++) {
-        for (int j = 0; j < n; j++) {
-            angles.push_back((((sign * 2.0 * pi) * k) * j) / n);
-        }
-    }
-    time_cos_sin(state, angles);
-}
 void BM_dft_floor(benchmark::State &state) {
-    direct_floor(state, 1.0);
+    time_cos_sin(state, direct_angles(static_cast<int>(state.range(0)), 1.0));
 }
 void BM_idft_floor(benchmark::State &state) {
-    direct_floor(state, -1.0);
+    time_cos_sin(state, direct_angles(static_cast<int>(state.range(0)), -1.0));
 }
 
 } // namespace

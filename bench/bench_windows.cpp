@@ -5,7 +5,7 @@
 // figure is the fastest of five repetitions of a mean over calls, the rows of one size
 // measured in turn within each repetition. Writes the figures as JSON, in the shape of Google
 // Benchmark's, to standard output.
-#include "samples.h"
+#include "inputs.h"
 #include "spectra.h"
 
 #include <algorithm>
@@ -23,21 +23,14 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-const double pi = 4.0 * std::atan(1.0);
 const int repetitions = 5;
 const double min_seconds = 0.05; // per repetition of one row
 
 volatile double sink;
 
-// The cosine and sine of every angle given, and nothing else.
+// The floor's work on the given angles, its sum kept.
 void cos_sin_all(const std::vector<double> &angles) {
-    double sc = 0.0;
-    double ss = 0.0;
-    for (double a : angles) {
-        sc += std::cos(a);
-        ss += std::sin(a);
-    }
-    sink = sc + ss;
+    sink = cos_sin_sum(angles);
 }
 
 // One row of a size: before() runs ahead of each call, outside the clock.
@@ -95,19 +88,8 @@ void radix2_rows(const char *name, decltype(&::fft) transform, double sign, int 
     const auto input = random_samples(n);
     std::vector<fft_complex> in(input.size());
     std::vector<fft_complex> out(input.size());
-    const int bits = bit_count(n);
-    const double step = (sign * 2.0 * pi) / n;
-    // Block b of a stage has the angle fft_bitr(2b, bits) * step in every stage it is in.
-    std::vector<double> distinct;
-    for (int b = 0; b < n / 2; b++) {
-        distinct.push_back(fft_bitr(2 * b, bits) * step);
-    }
-    std::vector<double> per_block;
-    for (int j = 0; j < bits; j++) {
-        for (int b = 0; b < (1 << j); b++) {
-            per_block.push_back(fft_bitr(2 * b, bits) * step);
-        }
-    }
+    const std::vector<double> distinct = radix2_angles(n, sign, false);
+    const std::vector<double> per_block = radix2_angles(n, sign, true);
     const std::string base = std::string("BM_") + name;
     std::vector<row> rows = {
         {base, [&] { std::memcpy(in.data(), input.data(), sizeof input[0] * input.size()); },
@@ -120,12 +102,7 @@ void radix2_rows(const char *name, decltype(&::fft) transform, double sign, int 
 void direct_rows(const char *name, decltype(&::dft) transform, double sign, int n) {
     const auto in = random_samples(n);
     std::vector<fft_complex> out(in.size());
-    std::vector<double> angles;
-    for (int k = 0; k < n; k++) {
-        for (int j = 0; j < n; j++) {
-            angles.push_back((((sign * 2.0 * pi) * k) * j) / n);
-        }
-    }
+    const std::vector<double> angles = direct_angles(n, sign);
     const std::string base = std::string("BM_") + name;
     std::vector<row> rows = {{base, nullptr, [&] { transform(in.data(), out.data(), n); }, 0, 0.0},
                              {base + "_floor", nullptr, [&] { cos_sin_all(angles); }, 0, 0.0}};
