@@ -60,15 +60,24 @@ static inline void direct_row(const fft_complex *in, int32_t n, double turn, dou
     sum_im = im;
 }
 
+// The sums of one row in the portable layout.
+static void portable_row(const fft_complex *in, int32_t n, double turn, bool pow2, double count,
+                         double inv, double &sum_re, double &sum_im) {
+    if (pow2) {
+        direct_row<true>(in, n, turn, count, inv, sum_re, sum_im);
+    } else {
+        direct_row<false>(in, n, turn, count, inv, sum_re, sum_im);
+    }
+}
+
 // Direct transform shared by dft and idft: factor is 2.0 or -2.0, and the inverse divides
-// each sum by n.
+// each sum by n. The rows are summed in the layout that suits the processor: AVX where it has it.
 void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double factor,
                       bool divide) {
+    direct_row_fn *row = portable_row;
 #if defined(SPECTRA_AVX)
-    // The same sums, laid out for AVX, on processors that have it.
     if (use_avx()) {
-        direct_transform_avx(in, out, n, factor, divide);
-        return;
+        row = direct_row_avx;
     }
 #endif
     const double count = static_cast<double>(n);
@@ -80,11 +89,7 @@ void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double
         const double turn = (factor * fft_pi) * static_cast<double>(k);
         double sum_re;
         double sum_im;
-        if (pow2) {
-            direct_row<true>(in, n, turn, count, inv, sum_re, sum_im);
-        } else {
-            direct_row<false>(in, n, turn, count, inv, sum_re, sum_im);
-        }
+        row(in, n, turn, pow2, count, inv, sum_re, sum_im);
         if (divide) {
             out[k].re = sum_re / count;
             out[k].im = sum_im / count;

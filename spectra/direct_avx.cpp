@@ -117,20 +117,10 @@ __m128d row_sums(const fft_complex *in, int32_t n, double turn, double divisor) 
 
 } // namespace
 
-void direct_transform_avx(const fft_complex *in, fft_complex *out, int32_t n, double factor,
-                          bool divide) {
-    const double count = static_cast<double>(n);
-    const bool pow2 = is_power_of_two(n);
-    const double inv = 1.0 / count;
-    for (int32_t k = 0; k < n; ++k) {
-        // The angle is ((factor * pi) * k) * j / n, in this order, never reduced.
-        const double turn = (factor * fft_pi) * static_cast<double>(k);
-        __m128d sums =
-            pow2 ? row_sums<true>(in, n, turn, inv) : row_sums<false>(in, n, turn, count);
-        if (divide) {
-            sums = _mm_div_pd(sums, _mm_set1_pd(count));
-        }
-        // (S_re, S_im), the record's order.
-        _mm_storeu_pd(&out[k].re, _mm_permute_pd(sums, 1));
-    }
+void direct_row_avx(const fft_complex *in, int32_t n, double turn, bool pow2, double count,
+                    double inv, double &sum_re, double &sum_im) {
+    const __m128d sums =
+        pow2 ? row_sums<true>(in, n, turn, inv) : row_sums<false>(in, n, turn, count);
+    _mm_storeh_pd(&sum_re, sums);
+    _mm_storel_pd(&sum_im, sums);
 }

@@ -69,9 +69,12 @@ void radix2_transform(fft_complex *in, fft_complex *out, int32_t n, double facto
 // The direct sums of dft and idft: factor is 2.0 or -2.0; the inverse divides each sum by n.
 void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double factor,
                       bool divide);
+// The sums of one row, turn being (factor * pi) * k: pow2 says that n is a power of two, whose
+// exact reciprocal inv divides by multiplying; otherwise the angles are divided by count, n.
+typedef void direct_row_fn(const fft_complex *in, int32_t n, double turn, bool pow2, double count,
+                           double inv, double &sum_re, double &sum_im);
 #if defined(SPECTRA_AVX)
-void direct_transform_avx(const fft_complex *in, fft_complex *out, int32_t n, double factor,
-                          bool divide);
+direct_row_fn direct_row_avx; // the same sums laid out for AVX (direct_avx.cpp)
 #endif
 
 #endif
