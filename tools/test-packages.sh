@@ -8,10 +8,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/deps.sh" lintian
-# WERROR (ON in CI) is passed on only when it is set, so that a cached setting survives.
-werror=()
-[ "${CI:-}" = true ] && werror=(-DWERROR=ON)
-[ -n "${WERROR:-}" ] && werror=(-DWERROR="$WERROR")
+source "$root/tools/werror.sh"
 
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 flags() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }

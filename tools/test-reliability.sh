@@ -14,10 +14,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/deps.sh" valgrind afl++ clang-14 libclang-rt-14-dev util-linux
 
-# WERROR (ON in CI) is passed on only when it is set, so that a cached setting survives.
-werror=()
-[ "${CI:-}" = true ] && werror=(-DWERROR=ON)
-[ -n "${WERROR:-}" ] && werror=(-DWERROR="$WERROR")
+source "$root/tools/werror.sh"
 jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 started=$SECONDS

@@ -6,11 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 win="$root/build-win"
-# WERROR (ON in CI) is passed on only when it is set, so that a later run without it keeps
-# the cached setting instead of reconfiguring and rebuilding everything.
-werror=()
-[ "${CI:-}" = true ] && werror=(-DWERROR=ON)
-[ -n "${WERROR:-}" ] && werror=(-DWERROR="$WERROR")
+source "$root/tools/werror.sh"
 jobs="$(nproc)"
 
 # Packages: Wine's 32-bit half needs the i386 architecture; dpkg-dev unpacks the LuaJIT
