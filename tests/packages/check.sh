@@ -12,24 +12,10 @@ ma=$3
 arch=$(dpkg --print-architecture)
 version=$(sed -n 's/^project(scriptrun_spectra VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
 lib=usr/lib/$ma
-passed=0
-failed=0
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/check-debs.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-check() { # name, then the command that checks
-    local name=$1 out
-    shift
-    if out=$("$@" 2>&1); then
-        passed=$((passed + 1))
-        echo "PASS: $name"
-        [ -z "$out" ] || sed 's/^/    /' <<<"$out"
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $name"
-        sed 's/^/    /' <<<"$out"
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 deb() { echo "$dir/${1}_${version}_${2:-$arch}.deb"; }
 declare -A debs=([libspectra1]=$(deb libspectra1) [libspectra-dev]=$(deb libspectra-dev)
@@ -212,5 +198,4 @@ check "C programs built with pkg-config spectra" pkgconfig
 check "CMake project with find_package(spectra)" cmake_package
 check "example run by the packaged scriptrun and module" example
 check "man -l on every page; man 3 fft" man_pages
-echo "package checks: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_end "package checks"

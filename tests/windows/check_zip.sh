@@ -8,23 +8,10 @@ set -euo pipefail
 zip=$(readlink -f "$1")
 src=$(readlink -f "$2")
 cc=i686-w64-mingw32-gcc
-passed=0
-failed=0
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/check-zip.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-check() { # name, then the command that checks
-    local name=$1
-    shift
-    if out=$("$@" 2>&1); then
-        passed=$((passed + 1))
-        echo "PASS: $name"
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $name"
-        sed 's/^/    /' <<<"$out"
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 top=$(basename "$zip" .zip)
 unzip -q "$zip" -d "$tmp"
@@ -116,5 +103,4 @@ check "C program linked with libspectra.dll.a" consumer -L"$dist" -lspectra
 check "C program linked with spectra.lib" consumer "$dist/spectra.lib"
 check "spectra.lib names every export" ms_import_library
 check "scriptrun.exe runs a script in another folder" scriptrun
-echo "zip checks: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_end "zip checks"
