@@ -10,6 +10,8 @@
 # and in each, share/doc/PACKAGE/copyright and changelog.gz. A source install lays all four.
 # Every version below comes from the project() line of the root CMakeLists.txt.
 # The Windows builds install the files of the Windows zip instead (cmake/windows-dist.cmake).
+# The name of the project's packages: the Debian source package and the zip.
+set(SPECTRA_PACKAGE_NAME scriptrun-spectra)
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows-dist.cmake)
   return()
@@ -18,7 +20,6 @@ endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(SPECTRA_PACKAGE_NAME scriptrun-spectra)
 set(SPECTRA_LUA_DIR ${CMAKE_INSTALL_DATADIR}/lua/5.1)
 set(SPECTRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/spectra)
 set(SPECTRA_EXPORTS fft_bitr fft_swap fft ifft dft idft test01 test02 test03)
