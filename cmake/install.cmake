@@ -22,7 +22,15 @@ include(CMakePackageConfigHelpers)
 
 set(SPECTRA_LUA_DIR ${CMAKE_INSTALL_DATADIR}/lua/5.1)
 set(SPECTRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/spectra)
-set(SPECTRA_EXPORTS fft_bitr fft_swap fft ifft dft idft test01 test02 test03)
+# The exported names, read from the library's export list.
+set(export_list ${PROJECT_SOURCE_DIR}/spectra/spectra.def)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${export_list})
+file(STRINGS ${export_list} export_lines REGEX "^[ \t]+[A-Za-z_][A-Za-z0-9_]* @[0-9]+")
+set(SPECTRA_EXPORTS)
+foreach(line IN LISTS export_lines)
+  string(REGEX MATCH "[A-Za-z_][A-Za-z0-9_]*" name "${line}")
+  list(APPEND SPECTRA_EXPORTS ${name})
+endforeach()
 
 # The person or team that signs the packages. The default is a placeholder in the reserved
 # .invalid domain: a packager who ships them sets a real contact.
