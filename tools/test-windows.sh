@@ -90,7 +90,7 @@ step "build-win/i686: the 32-bit spectra.dll and its tests" i686.log \
     -DSPECTRA_ZIP_BUILDS=
 step "build-win/i686-portable: the 32-bit spectra.dll without AVX code, its tests" \
     i686-portable.log build i686-portable mingw-i686.cmake \
-    "$portable_tests spectra_misaligned_stack_test" -DBUILD_RUNNER=OFF -DSPECTRA_AVX=OFF \
+    "$portable_tests spectra_misaligned_stack_tests" -DBUILD_RUNNER=OFF -DSPECTRA_AVX=OFF \
     -DGTest_DIR="$win/gtest-i686/lib/cmake/GTest"
 
 echo "-- build-win/dist: scriptrun.exe, lua51.dll, spectra.dll (32-bit), x64/spectra.dll"
@@ -111,7 +111,7 @@ rm -rf "$win/zip/_CPack_Packages"
 # with the Windows text mode, then the zip from its unpacked files. All of them run; any
 # failure fails the run.
 status=0
-portable_filter='^(Differential|TrigCount|Transforms)\.|^spectra_dll_misaligned_stack$'
+portable_filter='^(Differential|TrigCount|Transforms|MisalignedStack)\.'
 builds=(x86_64 x86_64-portable i686 i686-portable)
 echo "-- the tests of the four builds under Wine, side by side (about a minute)"
 pids=()

@@ -3,16 +3,13 @@
 // 12 mod 16 at the call (and records it), its results held against known values and, for the
 // transforms, against the bits of an ordinary call. The transforms are long enough to run the
 // real kernels of both builds, the AVX one and the portable one.
-#include "spectra.h"
-
-#include <windows.h>
+#include "spectra_env.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -52,22 +49,13 @@ _call_at_residue:
 
 namespace {
 
-HMODULE library() {
-    static HMODULE dll = LoadLibraryA("spectra.dll");
-    return dll;
-}
-
-template <typename F> F export_named(const char *name) {
-    return reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(library(), name)));
-}
-
 uint32_t word(const void *p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 
 // One call of the export name with the stack at residue mod 16, checked to be there.
 uint32_t call(const char *name, std::vector<uint32_t> args, uint32_t residue) {
-    const void *fn = reinterpret_cast<const void *>(GetProcAddress(library(), name));
+    const void *fn = loader_symbol(lib.library, name);
     EXPECT_NE(fn, nullptr) << name;
     if (fn == nullptr) {
         return 0;
@@ -81,25 +69,11 @@ uint32_t call(const char *name, std::vector<uint32_t> args, uint32_t residue) {
 
 const uint32_t residues[] = {0, 4, 8, 12};
 
-using Samples = std::vector<fft_complex>;
-
-Samples random_samples(int n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    Samples x(n);
-    for (fft_complex &v : x) {
-        v.re = uniform(rng);
-        v.im = uniform(rng);
-    }
-    return x;
-}
-
 bool same_bits(const Samples &a, const Samples &b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * 16) == 0;
 }
 
 TEST(MisalignedStack, IntegerExportsGiveTheirKnownValues) {
-    ASSERT_NE(library(), nullptr) << "LoadLibrary(spectra.dll) failed: " << GetLastError();
     struct row {
         const char *name;
         std::vector<int32_t> args;
@@ -134,7 +108,6 @@ TEST(MisalignedStack, IntegerExportsGiveTheirKnownValues) {
 }
 
 TEST(MisalignedStack, SwapMovesEveryBit) {
-    ASSERT_NE(library(), nullptr);
     const uint64_t bits[] = {0x7ff4000000abcdef, 0x8000000000000000, 0x3ff0000000000000,
                              0xfff8000000012345};
     for (uint32_t r : residues) {
@@ -149,24 +122,25 @@ TEST(MisalignedStack, SwapMovesEveryBit) {
 
 // Every transform at lengths that run its kernels, against an ordinary call of the same export.
 TEST(MisalignedStack, TransformsGiveTheBitsOfAnOrdinaryCall) {
-    ASSERT_NE(library(), nullptr);
     using transform = void (*)(fft_complex *, fft_complex *, int32_t);
     struct row {
         const char *name;
         int n;
         bool work_area; // fft and ifft also overwrite in
+        bool inverse;
     };
-    const row rows[] = {{"fft", 64, true},    {"fft", 4096, true}, {"ifft", 64, true},
-                        {"ifft", 4096, true}, {"dft", 64, false},  {"dft", 100, false},
-                        {"idft", 64, false},  {"idft", 100, false}};
+    const row rows[] = {{"fft", 64, true, false},  {"fft", 4096, true, false},
+                        {"ifft", 64, true, true},  {"ifft", 4096, true, true},
+                        {"dft", 64, false, false}, {"dft", 100, false, false},
+                        {"idft", 64, false, true}, {"idft", 100, false, true}};
     for (const row &c : rows) {
-        const auto fn = export_named<transform>(c.name);
+        const auto fn = reinterpret_cast<transform>(loader_symbol(lib.library, c.name));
         ASSERT_NE(fn, nullptr) << c.name;
-        const Samples input = random_samples(c.n, static_cast<unsigned>(c.n));
+        const Samples input = random_samples(c.n, static_cast<uint64_t>(c.n));
         Samples want_in = input, want_out(c.n);
         fn(want_in.data(), want_out.data(), c.n);
-        if (c.name[0] == 'f') {
-            // The forward transform of an impulse is all ones: the ordinary call is itself right.
+        if (!c.inverse) {
+            // A forward transform of an impulse is all ones: the ordinary call is right itself.
             Samples impulse(c.n), ones(c.n);
             impulse[0] = {1.0, 0.0};
             fn(impulse.data(), ones.data(), c.n);
