@@ -36,7 +36,7 @@ ALIGNED_MOVES = re.compile(r"v?mov(ap[sd]|dqa(32|64)?|nt(p[sd]|dqa?))$")
 LEGACY_EXEMPT = re.compile(
     r"(movup[sd]|movdqu|lddqu|maskmovdqu|movs[sd]|mov[lh]p[sd]|movhlps|movlhps|movq|movd"
     r"|movddup|cvtt?s[sd]2\w+|cvtsi2s[sd][lq]?|cvt(ps2pd|dq2pd|pi2p[sd])|pinsr[bwdq]"
-    r"|pextr[bwdq]|insertps|extractps|pmov[sz]x\w+|\w*s[sd])$")
+    r"|pextr[bwdq]|insertps|extractps|pmov[sz]x\w+|(?!p)\w*s[sd])$")
 INSTRUCTION = re.compile(r"^\s*[0-9a-f]+:\s+(?:\{\w+\}\s+)?([a-z][a-z0-9]*)\s*(.*)$")
 FUNCTION = re.compile(r"^[0-9a-f]+ <(.+)>:$")
 MEMORY = re.compile(r"(-?0x[0-9a-f]+|-?[0-9]+)?\((%[a-z0-9]+)?(?:,%[a-z0-9]+)?(?:,[0-9])?\)")
@@ -128,6 +128,7 @@ CASES_64 = [
 CASES_32 = [
     ("bad_xmm_save", "movaps %xmm6,0x10(%rsp)"),
     ("bad_legacy_arithmetic", "mulpd 0x20(%rsp),%xmm0"),
+    ("bad_packed_integer", "pminsd 0x20(%rsp),%xmm2"),
 ]
 
 
