@@ -3,7 +3,8 @@
 // round trip, the inverse of the forward transform, against the input itself. Writes one line
 // per input, transform and length (see the header line it prints) for bench/accuracy.py.
 //
-// Usage: accuracy OUT.dat
+// Usage: accuracy OUT.dat [DLL_OUTPUTS.bin]
+// DLL_OUTPUTS.bin, written under Wine by bench/accuracy_windows.cpp, adds the rows of spectra.dll.
 #include "inputs.h"
 #include "reference.h"
 #include "spectra.h"
@@ -260,11 +261,45 @@ void direct_rows(const char *input, const samples &x) {
         same_bits(z, direct(ref_idft, x)));
 }
 
+// The records of spectra.dll's outputs, each measured as the native library's are and held
+// against them bit for bit: rows "dll_fft" and so on.
+bool dll_rows(const char *path) {
+    FILE *f = std::fopen(path, "rb");
+    if (!f) {
+        return false;
+    }
+    static const char *const names[4] = {"dll_fft", "dll_ifft", "dll_dft", "dll_idft"};
+    std::int32_t head[2];
+    bool ok = true;
+    while (std::fread(head, sizeof head, 1, f) == 1) {
+        if (head[0] < 0 || head[0] > 3 || head[1] < 1 || head[1] > (1 << 22)) {
+            ok = false;
+            break;
+        }
+        const samples x = random_samples(head[1]);
+        samples y(x.size());
+        if (std::fread(y.data(), sizeof y[0], y.size(), f) != y.size()) {
+            ok = false;
+            break;
+        }
+        int t = head[0];
+        const samples own = t == 0   ? radix2(fft, x)
+                            : t == 1 ? radix2(ifft, x)
+                            : t == 2 ? direct(dft, x)
+                                     : direct(idft, x);
+        row("random", names[t], head[1],
+            measure(y, reference(x, t % 2 ? FFTW_BACKWARD : FFTW_FORWARD)), none, none,
+            same_bits(y, own));
+    }
+    std::fclose(f);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2 || !(out_file = std::fopen(argv[1], "w"))) {
-        std::fprintf(stderr, "usage: accuracy OUT.dat\n");
+    if (argc < 2 || argc > 3 || !(out_file = std::fopen(argv[1], "w"))) {
+        std::fprintf(stderr, "usage: accuracy OUT.dat [DLL_OUTPUTS.bin]\n");
         return 2;
     }
     std::fprintf(out_file, "# input transform n spectra_rms spectra_max fftw_rms fftw_max "
@@ -304,6 +339,10 @@ int main(int argc, char **argv) {
         const samples x = random_samples(n);
         row("random", "reference", n, measure(reference(x, FFTW_FORWARD), quad_reference(x)), none,
             none, -1);
+    }
+    if (argc == 3 && !dll_rows(argv[2])) {
+        std::fprintf(stderr, "accuracy: %s is not a whole set of spectra.dll's outputs\n", argv[2]);
+        return 1;
     }
     std::fclose(out_file);
     return 0;

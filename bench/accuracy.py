@@ -7,6 +7,9 @@ import math
 import os
 import sys
 
+# The benchmark report's helpers: pow2 (2^p for powers of two) and cpu_model.
+from report import cpu_model, pow2
+
 COLUMNS = ("spectra_rms", "spectra_max", "fftw_rms", "fftw_max", "gsl_rms", "gsl_max")
 
 
@@ -26,19 +29,6 @@ def load(path):
 
 def e(x):
     return "–" if x is None or math.isnan(x) else f"{x:.2e}"
-
-
-def pow2(n):
-    p = n.bit_length() - 1
-    return f"2^{p}" if n == 1 << p else str(n)
-
-
-def cpu_model():
-    with open("/proc/cpuinfo") as f:
-        for line in f:
-            if line.startswith("model name"):
-                return line.split(":", 1)[1].strip()
-    return "unknown"
 
 
 def lengths(rows, inp, t):
@@ -67,10 +57,43 @@ def radix2_table(out, rows, inp, kind):
     out.append("")
 
 
+def dll_section(out, rows):
+    """spectra.dll (32-bit, msvcrt.dll's cos and sin) under Wine, on the random input."""
+    if not lengths(rows, "random", "dll_fft"):
+        return
+    r = lambda t, n, c="spectra_rms": rows.get(("random", t, n), {}).get(c, math.nan)
+    same = lambda t, n: {1: "yes", 0: "no"}.get(rows.get(("random", t, n), {}).get("bit_exact"),
+                                                "–")
+    out.append("## spectra.dll (32-bit) under Wine\n")
+    out.append("The Windows build of the library (i686 cross toolchain, Release, SSE2 arithmetic, "
+               "`cos` and `sin` from msvcrt.dll as Wine provides it) on the random input, run "
+               "under Wine by `bench/accuracy_windows.cpp`, which writes the outputs; they are "
+               "measured here against the same reference. *Same bits* says whether the DLL's "
+               "output equals the native library's bit for bit: where it does not, the two C "
+               "libraries' `cos` and `sin` differ in a last bit somewhere.\n")
+    out.append("| n | `fft` rms | max | same bits | `ifft` rms | max | same bits | native `fft` rms |")
+    out.append("|---|---|---|---|---|---|---|---|")
+    for n in lengths(rows, "random", "dll_fft"):
+        out.append(f"| {pow2(n)} | {e(r('dll_fft', n))} | {e(r('dll_fft', n, 'spectra_max'))} | "
+                   f"{same('dll_fft', n)} | {e(r('dll_ifft', n))} | "
+                   f"{e(r('dll_ifft', n, 'spectra_max'))} | {same('dll_ifft', n)} | "
+                   f"{e(r('fft', n))} |")
+    out.append("")
+    out.append("| n | `dft` rms | max | same bits | `idft` rms | max | same bits | native `dft` rms |")
+    out.append("|---|---|---|---|---|---|---|---|")
+    for n in lengths(rows, "random", "dll_dft"):
+        out.append(f"| {n} | {e(r('dll_dft', n))} | {e(r('dll_dft', n, 'spectra_max'))} | "
+                   f"{same('dll_dft', n)} | {e(r('dll_idft', n))} | "
+                   f"{e(r('dll_idft', n, 'spectra_max'))} | {same('dll_idft', n)} | "
+                   f"{e(r('dft', n))} |")
+    out.append("")
+
+
 def write_dat(rows, data_dir):
     """random.dat and tone.dat: n, then for fft, ifft and the round trip the rms of spectra,
     FFTW and GSL; diagnosis.dat: n and the rms of the four twiddle variants; direct.dat: n, the
-    rms of dft on random input and on the tone, FFTW's, and the reduced-angle sums'."""
+    rms of dft on random input and on the tone, FFTW's, and the reduced-angle sums'; dll.dat,
+    when the DLL's rows are there: n and the rms of its fft."""
     for inp in ("random", "tone"):
         with open(os.path.join(data_dir, inp + ".dat"), "w") as f:
             for n in lengths(rows, inp, "fft"):
@@ -82,6 +105,14 @@ def write_dat(rows, data_dir):
             v = [rows[("random", "fft_" + t, n)]["spectra_rms"]
                  for t in ("own_twiddles", "exact_cos_sin", "exact_angle", "exact_twiddles")]
             f.write(" ".join([str(n)] + [f"{x:.6g}" for x in v]) + "\n")
+    # The plot reads dll.dat when it is there; a run without the DLL's rows drops it.
+    dll = os.path.join(data_dir, "dll.dat")
+    if os.path.exists(dll):
+        os.remove(dll)
+    if lengths(rows, "random", "dll_fft"):
+        with open(dll, "w") as f:
+            for n in lengths(rows, "random", "dll_fft"):
+                f.write(f"{n} {rows[('random', 'dll_fft', n)]['spectra_rms']:.6g}\n")
     with open(os.path.join(data_dir, "direct.dat"), "w") as f:
         for n in lengths(rows, "random", "dft"):
             reduced = rows.get(("random", "dft_reduced", n), {}).get("spectra_rms", math.nan)
@@ -103,7 +134,8 @@ def main():
     date = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
 
     out = ["# Accuracy\n"]
-    out.append(f"Written by `bash tools/bench.sh --accuracy` (a Release build in build-bench/, "
+    command = "--windows --accuracy" if lengths(rows, "random", "dll_fft") else "--accuracy"
+    out.append(f"Written by `bash tools/bench.sh {command}` (a Release build in build-bench/, "
                f"{float(seconds):.0f} s of measurement) on {date}; machine: {cpu_model()}. "
                f"The figures do not depend on the machine's load; they change only with the "
                f"C library's `cos` and `sin` and with FFTW's and GSL's builds.\n")
@@ -233,6 +265,7 @@ def main():
                        f"{e(i['spectra_rms'])} | {e(i['spectra_max'])} | {e(f['fftw_rms'])} | "
                        f"{e(f['fftw_max'])} |")
     out.append("")
+    dll_section(out, rows)
     out.append("![accuracy](accuracy.png)\n")
     with open(md_out, "w") as f:
         f.write("\n".join(out))
