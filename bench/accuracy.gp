@@ -21,7 +21,7 @@ set yrange [1e-17:1e-11]
 # Without the DLL's rows its points are drawn at size 0 and left out of the key.
 dll = system("test -f '".dir."/dll.dat' && echo 1 || echo 0") eq "1"
 plot dir."/random.dat" using 1:2 with linespoints pt 1 lw 2 lc rgb "dark-violet" title "fft", \
-     (dll ? dir."/dll.dat" : dir."/random.dat") using 1:2 with points pt 6 ps (dll ? 1.5 : 0) lc rgb "dark-cyan" title (dll ? "fft, spectra.dll (32-bit) under Wine" : ""), \
+     (dll ? dir."/dll.dat" : dir."/random.dat") using 1:2 with points pt 6 ps (dll ? 2 : 0) lw 2 lc rgb "dark-cyan" title (dll ? "fft, spectra.dll (32-bit) under Wine" : ""), \
      dir."/random.dat" using 1:3 with linespoints pt 2 lw 2 lc rgb "orange" title "FFTW (double, estimate plan)", \
      "" using 1:4 with linespoints pt 3 lc rgb "blue" title "GSL radix-2", \
      "" using 1:8 with linespoints pt 4 dt 2 lc rgb "dark-violet" title "ifft(fft(x)) against x", \

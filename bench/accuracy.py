@@ -69,8 +69,10 @@ def dll_section(out, rows):
                "`cos` and `sin` from msvcrt.dll as Wine provides it) on the random input, run "
                "under Wine by `bench/accuracy_windows.cpp`, which writes the outputs; they are "
                "measured here against the same reference. *Same bits* says whether the DLL's "
-               "output equals the native library's bit for bit: where it does not, the two C "
-               "libraries' `cos` and `sin` differ in a last bit somewhere.\n")
+               "output equals the native library's bit for bit. Both do the same IEEE double "
+               "arithmetic (SSE2, no fused multiply-add) in the same order, so where they differ "
+               "it is because the two C libraries' `cos` and `sin` differ in a last bit at some "
+               "angle; the errors stay the same size.\n")
     out.append("| n | `fft` rms | max | same bits | `ifft` rms | max | same bits | native `fft` rms |")
     out.append("|---|---|---|---|---|---|---|---|")
     for n in lengths(rows, "random", "dll_fft"):
