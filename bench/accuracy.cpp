@@ -13,6 +13,7 @@
 #include <gsl/gsl_fft_complex.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -24,13 +25,6 @@ using wide = std::vector<fftwl_complex>;
 
 const long double pi_wide = 3.141592653589793238462643383279502884L;
 
-// The normwise errors of y against the reference: rms = ||y - ref||_2 / ||ref||_2 and
-// max = max_k |y_k - ref_k| / max_k |ref_k|, summed in long double.
-struct error {
-    double rms;
-    double max;
-};
-
 wide widen(const samples &x) {
     wide w(x.size());
     for (std::size_t k = 0; k < x.size(); k++) {
@@ -39,6 +33,13 @@ wide widen(const samples &x) {
     }
     return w;
 }
+
+// The normwise errors of y against the reference: rms = ||y - ref||_2 / ||ref||_2 and
+// max = max_k |y_k - ref_k| / max_k |ref_k|, summed in long double.
+struct error {
+    double rms;
+    double max;
+};
 
 error measure(const wide &y, const wide &ref) {
     long double e2 = 0.0L, r2 = 0.0L, emax = 0.0L, rmax = 0.0L;
