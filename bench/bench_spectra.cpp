@@ -1,8 +1,9 @@
-// fft and ifft beside FFTW (a measured plan's execute, and a one-shot estimate plan + execute +
-// destroy), beside GSL's plan-free radix-2 transform, beside the straightforward per-butterfly
-// form, and beside their floor: one cosine and sine for each of the n/2 distinct twiddle angles,
-// timed alone; the n - 1 of one cosine and sine per block are timed too, for reference. dft and
-// idft beside theirs: n^2 cosines and sines at the same angles.
+// fft and ifft (out apart from in, and in place: out equal to in) beside FFTW (a measured plan's
+// execute, and a one-shot estimate plan + execute + destroy), beside GSL's plan-free radix-2
+// transform, beside the straightforward per-butterfly form, and beside their floor: one cosine
+// and sine for each of the n/2 distinct twiddle angles, timed alone; the n - 1 of one cosine and
+// sine per block are timed too, for reference. dft and idft beside theirs: n^2 cosines and sines
+// at the same angles.
 #include "inputs.h"
 #include "reference.h"
 #include "spectra.h"
@@ -22,16 +23,19 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 // The transform overwrites its input, so every call starts from a fresh copy, outside the clock.
-template <typename Fn> void timed_in_place(benchmark::State &state, Fn transform) {
+// With same_array the result goes to the input array itself (out equal to in).
+template <typename Fn>
+void timed_in_place(benchmark::State &state, Fn transform, bool same_array = false) {
     int n = static_cast<int>(state.range(0));
     const auto input = random_samples(n);
-    std::vector<fft_complex> in(input.size()), out(input.size());
+    std::vector<fft_complex> in(input.size()), separate(input.size());
+    fft_complex *out = same_array ? in.data() : separate.data();
     for (auto _ : state) {
         std::memcpy(in.data(), input.data(), sizeof input[0] * input.size());
         auto t0 = clock_type::now();
-        transform(in.data(), out.data(), n);
+        transform(in.data(), out, n);
         auto t1 = clock_type::now();
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
@@ -42,6 +46,12 @@ void BM_fft(benchmark::State &state) {
 }
 void BM_ifft(benchmark::State &state) {
     timed_in_place(state, ifft);
+}
+void BM_fft_inplace(benchmark::State &state) {
+    timed_in_place(state, fft, true);
+}
+void BM_ifft_inplace(benchmark::State &state) {
+    timed_in_place(state, ifft, true);
 }
 
 // GSL works in place on interleaved doubles, the layout of fft_complex; its backward transform
@@ -156,9 +166,10 @@ void BM_idft_floor(benchmark::State &state) {
 
 } // namespace
 
-// Each size runs its whole row (the transform, its floors, FFTW, GSL, the straightforward form)
-// side by side, so that the ratios compare figures taken moments apart on a machine whose load may
-// change; all but the slow straightforward form are repeated, and the report keeps the fastest.
+// Each size runs its whole row (the transform apart and in place, its floors, FFTW, GSL, the
+// straightforward form) side by side, so that the ratios compare figures taken moments apart on a
+// machine whose load may change; all but the slow straightforward form are repeated, and the report
+// keeps the fastest.
 int main(int argc, char **argv) {
     const int repeat = 3;
     struct entry {
@@ -167,8 +178,9 @@ int main(int argc, char **argv) {
         bool manual;
         bool repeated;
     };
-    const entry radix2[2][7] = {
+    const entry radix2[2][8] = {
         {{"BM_fft", BM_fft, true, true},
+         {"BM_fft_inplace", BM_fft_inplace, true, true},
          {"BM_fft_floor", BM_fft_floor, false, true},
          {"BM_fft_floor_per_block", BM_fft_floor_per_block, false, true},
          {"BM_fft_fftw_measure", BM_fft_fftw_measure, false, true},
@@ -176,6 +188,7 @@ int main(int argc, char **argv) {
          {"BM_fft_gsl", BM_fft_gsl, true, true},
          {"BM_fft_straightforward", BM_fft_straightforward, true, false}},
         {{"BM_ifft", BM_ifft, true, true},
+         {"BM_ifft_inplace", BM_ifft_inplace, true, true},
          {"BM_ifft_floor", BM_ifft_floor, false, true},
          {"BM_ifft_floor_per_block", BM_ifft_floor_per_block, false, true},
          {"BM_ifft_fftw_measure", BM_ifft_fftw_measure, false, true},

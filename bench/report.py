@@ -122,6 +122,22 @@ def radix2_section(out, summary, sp, data_dir, t):
                            f"{bound.worst:.2f}× (at {pow2(bound.at)}) | {verdict(ok)} |")
 
 
+def inplace_section(out, sp, t):
+    """The transform with out equal to in beside the same call with out apart, side by side."""
+    ns = sorted(n for (name, n) in sp if name == "BM_" + t + "_inplace" and n)
+    if not ns:
+        return
+    out.append(f"### `{t}` in place (`out` equal to `in`)\n")
+    out.append("Both timed per call, each on a fresh copy of the input made outside the clock; "
+               "the in-place call delivers its result into the input array itself.\n")
+    out.append(f"| n | `{t}`, `out` apart from `in` | in place | in place / apart |")
+    out.append("|---|---|---|---|")
+    for n in ns:
+        a, b = sp.get(("BM_" + t, n)), sp.get(("BM_" + t + "_inplace", n))
+        out.append(f"| {pow2(n)} | {fmt(a)} | {fmt(b)} | {ratio(b, a)} |")
+    out.append("")
+
+
 def direct_section(out, summary, sp, title, dll=False):
     g = lambda name, n: sp.get((name, n))
     out.append(title)
@@ -210,6 +226,7 @@ def main():
     summary = []
     for t in ("fft", "ifft"):
         radix2_section(out, summary, sp, data_dir, t)
+        inplace_section(out, sp, t)
     direct_section(out, summary, sp, "## `dft` and `idft`\n")
     if win:
         windows_section(out, summary, win, wctx.get("date", "an unknown date"), data_dir)

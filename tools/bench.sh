@@ -1,19 +1,33 @@
 #!/bin/bash
 # Builds in Release with the benchmarks, runs them (a few minutes), and writes the table
-# docs/benchmarks.md and the plot docs/benchmarks.png. With --windows first, the rows of the
-# 32-bit spectra.dll under Wine are measured too (tools/bench-windows.sh) and merged in. Other
-# arguments go to both benchmark programs (e.g. --benchmark_filter=fft).
+# docs/benchmarks.md and the plot docs/benchmarks.png, then the accuracy report docs/accuracy.md
+# and its plot docs/accuracy.png (tools/bench-accuracy.sh). With --windows first, the rows of the
+# 32-bit spectra.dll under Wine are measured too (tools/bench-windows.sh) and merged into both
+# reports; with --accuracy (after --windows, if both), only the accuracy report is written.
+# Other arguments go to both benchmark programs (e.g. --benchmark_filter=fft), and a run given
+# any leaves the accuracy report alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 windows=()
+accuracy_windows=()
 if [ "${1:-}" = --windows ]; then
     windows=("$root/build-win/bench-i686/results/windows.json")
+    accuracy_windows=(--windows)
+    shift
+fi
+accuracy_only=false
+if [ "${1:-}" = --accuracy ]; then
+    accuracy_only=true
     shift
 fi
 bash "$root/tools/deps.sh" gnuplot-nox python3 libgsl-dev
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON -DBUILD_TESTING=OFF \
     >/dev/null
+if $accuracy_only; then
+    bash "$root/tools/bench-accuracy.sh" "$build" "${accuracy_windows[@]}"
+    exit 0
+fi
 cmake --build "$build" -j"$(nproc)" --target bench_spectra bench_scriptrun
 results="$build/results"
 mkdir -p "$results" "$root/docs"
@@ -28,3 +42,6 @@ fi
     "$root/docs/benchmarks.md" "$results" "${windows[@]}"
 gnuplot -e "dir='$results'; out='$root/docs/benchmarks.png'" "$root/bench/plot.gp"
 echo "wrote docs/benchmarks.md and docs/benchmarks.png"
+if (($# == 0)); then
+    bash "$root/tools/bench-accuracy.sh" "$build" "${accuracy_windows[@]}"
+fi
