@@ -1,13 +1,13 @@
 #!/bin/bash
 # Builds in Release with the benchmarks, runs them (a few minutes), and writes the table
 # docs/benchmarks.md and the plot docs/benchmarks.png. With --windows first, the rows of the
-# 32-bit spectra.dll under Wine are measured too (tools/bench-windows.sh) and merged in. Other
-# arguments go to both benchmark programs (e.g. --benchmark_filter=fft).
+# 32-bit and the 64-bit spectra.dll under Wine are measured too (tools/bench-windows.sh) and
+# merged in. Other arguments go to every benchmark program (e.g. --benchmark_filter=fft).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 windows=()
 if [ "${1:-}" = --windows ]; then
-    windows=("$root/build-win/bench-i686/results/windows.json")
+    windows=("$root/build-win/bench-results")
     shift
 fi
 bash "$root/tools/deps.sh" gnuplot-nox python3 libgsl-dev
@@ -22,7 +22,8 @@ mkdir -p "$results" "$root/docs"
 "$build/bench/bench_scriptrun" --benchmark_out="$results/scriptrun.json" \
     --benchmark_out_format=json "$@"
 if ((${#windows[@]})); then
-    bash "$root/tools/bench-windows.sh" "${windows[0]}"
+    bash "$root/tools/bench-windows.sh" "${windows[0]}" "$@"
+    windows=("${windows[0]}/windows-x86.json" "${windows[0]}/windows-x64.json")
 fi
 /usr/bin/python3 "$root/bench/report.py" "$results/spectra.json" "$results/scriptrun.json" \
     "$root/docs/benchmarks.md" "$results" "${windows[@]}"
