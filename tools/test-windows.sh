@@ -10,27 +10,31 @@ source "$root/tools/werror.sh"
 jobs="$(nproc)"
 
 # Packages: Wine's 32-bit half needs the i386 architecture; dpkg-dev unpacks the LuaJIT
-# source package; pefile reads the binaries back; llvm makes the Microsoft import library
-# and reads it back; unzip opens the zip.
+# source package; pefile reads the binaries back; llvm makes the Microsoft import libraries
+# and reads them back; clang-cl and lld-link (clang-14, lld-14) link a program against them
+# as Microsoft's toolchain would; unzip opens the zip.
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
-bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-win32 \
-    wine wine64 wine32:i386 python3-pefile dpkg-dev llvm-14 unzip
+bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
+    wine wine64 wine32:i386 python3-pefile dpkg-dev llvm-14 clang-14 lld-14 unzip
 
 # The native tree: the build-time tools and the end-to-end table that drives scriptrun.exe.
 bash "$root/tools/build.sh"
 
 # Target libraries that Debian does not ship for mingw, built once and kept.
 bash "$root/tools/luajit-windows.sh" "$win/luajit"
+for arch in i686 x86_64; do
+    gtest="$win/gtest-$arch"
+    if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+        cmake -S /usr/src/googletest -B "$gtest/build" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" -DCMAKE_INSTALL_PREFIX="$gtest" \
+            >"$gtest.log" 2>&1 || { tail -n 30 "$gtest.log"; exit 1; }
+        cmake --build "$gtest/build" -j"$jobs" >>"$gtest.log" 2>&1 || { tail -n 30 "$gtest.log"; exit 1; }
+        cmake --install "$gtest/build" >>"$gtest.log" 2>&1
+    fi
+done
 gtest="$win/gtest-i686"
-if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-    cmake -S /usr/src/googletest -B "$gtest/build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_INSTALL_PREFIX="$gtest" \
-        >"$gtest.log" 2>&1 || { tail -n 30 "$gtest.log"; exit 1; }
-    cmake --build "$gtest/build" -j"$jobs" >>"$gtest.log" 2>&1 || { tail -n 30 "$gtest.log"; exit 1; }
-    cmake --install "$gtest/build" >>"$gtest.log" 2>&1
-fi
 
 # Wine: a prefix of its own in the build folder, one wineserver for every test of the run.
 source "$root/tools/wine-prefix.sh"
@@ -46,7 +50,8 @@ configure() { # folder toolchain options...
         "${werror[@]}" -DBUILD_TESTING=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$dir/bin" \
         "$@" >/dev/null
 }
-configure "$win/x86_64" mingw-x86_64.cmake -DBUILD_SPECTRA=OFF -DMINGW_PREFIXES="$win/luajit"
+configure "$win/x86_64" mingw-x86_64.cmake -DMINGW_PREFIXES="$win/luajit" \
+    -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest"
 configure "$win/i686" mingw-i686.cmake -DBUILD_RUNNER=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" \
     -DSPECTRA_ZIP_BUILDS="$win/x86_64"
 # The DLL runs the AVX code wherever the processor has it, so its portable code is checked in
