@@ -1,11 +1,11 @@
-# use_msvcrt_math(TARGET): on 32-bit mingw-w64 the runtime's import library leaves out
-# msvcrt.dll's cos and sin, and the linker takes mingw-w64's own x87 versions (fsin, fcos)
+# use_msvcrt_math(TARGET): mingw-w64's import libraries of msvcrt.dll, 32-bit and 64-bit,
+# leave out its cos and sin, and the linker takes mingw-w64's own x87 versions (fsin, fcos)
 # instead, which lose most of their bits near multiples of pi (sin(pi) keeps 13 of 53).
 # An import library made from msvcrt_math.def and linked first takes them from the C
 # runtime, as the library's results assume; without the builtins GCC cannot join a cos and
 # a sin of one angle into a call of mingw-w64's x87 sincos. Does nothing for other targets.
 function(use_msvcrt_math target)
-  if(NOT (MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 4))
+  if(NOT MINGW)
     return()
   endif()
   set(lib ${CMAKE_BINARY_DIR}/msvcrt_math/libmsvcrt_math.a)

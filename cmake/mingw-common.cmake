@@ -1,8 +1,9 @@
-# Shared part of the mingw-w64 toolchain files; the including file sets MINGW_TRIPLE and
-# MINGW_THREADS (win32 or posix: gcc's win32 thread model has no std::thread).
+# Shared part of the mingw-w64 toolchain files; the including file sets MINGW_TRIPLE. The
+# compilers of gcc's posix thread model, since the library's tests start threads and the win32
+# model has no std::thread.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_C_COMPILER ${MINGW_TRIPLE}-gcc-${MINGW_THREADS})
-set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-${MINGW_THREADS})
+set(CMAKE_C_COMPILER ${MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
 set(CMAKE_DLLTOOL ${MINGW_TRIPLE}-dlltool)
 
@@ -22,15 +23,9 @@ if(WINE_EXECUTABLE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXECUTABLE})
 endif()
 
-# The compiler's own runtime is linked in, so the binaries need nothing beyond the system's
-# DLLs and the ones shipped beside them. The win32 thread model needs no winpthread, and
-# there only libgcc and libstdc++ are made static: "-static" would also refuse the import
-# libraries of DLLs such as lua51.dll.
-if(MINGW_THREADS STREQUAL "posix")
-  set(runtime "-static")
-else()
-  set(runtime "-static-libgcc -static-libstdc++")
-endif()
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${runtime}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "${runtime}")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "${runtime}")
+# The compiler's own runtime (libgcc, libstdc++, winpthread) is linked in, so the binaries need
+# nothing beyond the system's DLLs and the ones shipped beside them. "-static" leaves the import
+# libraries of such DLLs (lua51.dll) alone: CMake links them by their full path.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")

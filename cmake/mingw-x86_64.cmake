@@ -1,5 +1,5 @@
-# 64-bit Windows (the scriptrun console program): cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+# 64-bit Windows (the scriptrun console program, the spectra DLL and its tests):
+# cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(MINGW_TRIPLE x86_64-w64-mingw32)
-set(MINGW_THREADS win32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

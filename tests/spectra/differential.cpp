@@ -2,8 +2,8 @@
 // the radix-2 transforms (out separate from in, and out equal to in), and 2^21 on random values, a
 // spread of lengths for the direct transforms, on random values, on signed zeros alone, on signed
 // zeros mixed with small integers, and on values so small that products, sums and the final scaling
-// land among the subnormals. Natively and in the 32-bit Windows build, whose library and reference
-// both take cos and sin from msvcrt.dll.
+// land among the subnormals. Natively and in both Windows builds, whose library and reference both
+// take cos and sin from msvcrt.dll.
 #include "reference.h"
 #include "spectra_env.h"
 
@@ -170,11 +170,12 @@ TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
     }
 }
 
-// The library may take cosine and sine from one sincos call where the C runtime has one; that is
-// only sound when sincos gives the very bits of cos and sin. Called through pointers, so that the
-// compiler cannot fold the separate calls into one sincos.
-TEST(Sincos, GivesTheBitsOfCosAndSinAtEveryAngleTheTransformsUse) {
+// The library may take cosine and sine from one sincos call where the C runtime has one (glibc);
+// that is only sound when sincos gives the very bits of cos and sin. Called through pointers, so
+// that the compiler cannot fold the separate calls into one sincos. Where the C runtime has no
+// sincos (msvcrt.dll) the library calls cos and sin, and there is nothing to compare.
 #if defined(__GLIBC__)
+TEST(Sincos, GivesTheBitsOfCosAndSinAtEveryAngleTheTransformsUse) {
     double (*volatile cos_fn)(double) = std::cos;
     double (*volatile sin_fn)(double) = std::sin;
     void (*volatile sincos_fn)(double, double *, double *) = ::sincos;
@@ -212,9 +213,7 @@ TEST(Sincos, GivesTheBitsOfCosAndSinAtEveryAngleTheTransformsUse) {
         }
     }
     EXPECT_EQ(differing, 0) << "of " << checked << " angles";
-#else
-    GTEST_SKIP() << "no sincos in this C runtime; the library calls cos and sin";
-#endif
 }
+#endif
 
 } // namespace

@@ -1,7 +1,7 @@
 """Reads the Windows binaries back with pefile, independently of the tools that made them.
 
   check_pe.py scriptrun EXE SOURCE LZSS   console program, imports, icon, version, WAVE
-  check_pe.py spectra DLL                 32-bit DLL, its nine numbered exports, imports
+  check_pe.py spectra DLL BITS            32- or 64-bit DLL, its nine numbered exports, imports
 
 LZSS is the build's packer; its "unpack" mode decodes the WAVE payload for the comparison
 with SOURCE. Prints one line per failed check and exits 1 if there was any.
@@ -115,10 +115,10 @@ def check_scriptrun(path, source_path, lzss):
 EXPORTS = ["fft_bitr", "fft_swap", "fft", "ifft", "dft", "idft", "test01", "test02", "test03"]
 
 
-def check_spectra(path):
+def check_spectra(path, bits):
     pe = pefile.PE(path)
-    check(pe.FILE_HEADER.Machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"],
-          "spectra.dll is 32-bit x86")
+    machine = {"32": "IMAGE_FILE_MACHINE_I386", "64": "IMAGE_FILE_MACHINE_AMD64"}[bits]
+    check(pe.FILE_HEADER.Machine == pefile.MACHINE_TYPE[machine], f"spectra.dll is {bits}-bit x86")
     check(pe.is_dll(), "spectra.dll is a DLL")
     symbols = getattr(pe, "DIRECTORY_ENTRY_EXPORT", None)
     got = [] if symbols is None else sorted(
@@ -143,8 +143,8 @@ def check_spectra(path):
 def main(argv):
     if len(argv) == 5 and argv[1] == "scriptrun":
         check_scriptrun(argv[2], argv[3], argv[4])
-    elif len(argv) == 3 and argv[1] == "spectra":
-        check_spectra(argv[2])
+    elif len(argv) == 4 and argv[1] == "spectra" and argv[3] in ("32", "64"):
+        check_spectra(argv[2], argv[3])
     else:
         print(__doc__)
         return 2
