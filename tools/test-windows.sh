@@ -1,18 +1,40 @@
 #!/bin/bash
-# Installs what is missing, cross-builds the Windows pair with mingw-w64 and runs the Windows
-# tests under Wine. Everything lands in build-win/; the three shipped files in build-win/dist/:
-# scriptrun.exe (64-bit) with lua51.dll, and spectra.dll (32-bit); the distribution,
+# Installs what is missing, cross-builds the Windows binaries with mingw-w64 and runs the
+# Windows tests under Wine. Everything lands in build-win/, in one folder per build:
+#   x86_64            scriptrun.exe, the 64-bit spectra.dll and their tests
+#   x86_64-portable   the 64-bit spectra.dll without the AVX code, and the library's tests
+#   i686              the 32-bit spectra.dll and its tests
+#   i686-portable     the 32-bit spectra.dll without the AVX code, and the library's tests
+# The shipped files in build-win/dist/: scriptrun.exe (64-bit) with lua51.dll, spectra.dll
+# (32-bit) and x64/spectra.dll (64-bit); the distribution,
 # scriptrun-spectra-VERSION-windows.zip, in build-win/zip/, checked from its unpacked files.
+# Each step says what it does in one line; its output goes to build-win/logs/, and only the
+# end of a failed step's log is shown. JOBS caps the parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 win="$root/build-win"
 source "$root/tools/werror.sh"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
+logs="$win/logs"
+mkdir -p "$logs"
+
+# step TEXT LOG COMMAND...: prints TEXT, runs COMMAND with its output in logs/LOG.
+step() {
+    local text="$1" log="$logs/$2"
+    shift 2
+    echo "-- $text"
+    "$@" >"$log" 2>&1 || {
+        echo "FAILED: $text (the end of $log:)"
+        tail -n 40 "$log"
+        exit 1
+    }
+}
 
 # Packages: Wine's 32-bit half needs the i386 architecture; dpkg-dev unpacks the LuaJIT
 # source package; pefile reads the binaries back; llvm makes the Microsoft import libraries
 # and reads them back; clang-cl and lld-link (clang-14, lld-14) link a program against them
 # as Microsoft's toolchain would; unzip opens the zip.
+echo "-- packages: mingw-w64, Wine and the tools of the checks (installed when missing)"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
@@ -20,69 +42,96 @@ bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-
     wine wine64 wine32:i386 python3-pefile dpkg-dev llvm-14 clang-14 lld-14 unzip
 
 # The native tree: the build-time tools and the end-to-end table that drives scriptrun.exe.
-bash "$root/tools/build.sh"
+step "native tree in build/: the build tools and the end-to-end table" native.log \
+    bash "$root/tools/build.sh"
 
 # Target libraries that Debian does not ship for mingw, built once and kept.
-bash "$root/tools/luajit-windows.sh" "$win/luajit"
-for arch in i686 x86_64; do
-    gtest="$win/gtest-$arch"
-    if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-        cmake -S /usr/src/googletest -B "$gtest/build" -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" -DCMAKE_INSTALL_PREFIX="$gtest" \
-            >"$gtest.log" 2>&1 || { tail -n 30 "$gtest.log"; exit 1; }
-        cmake --build "$gtest/build" -j"$jobs" >>"$gtest.log" 2>&1 || { tail -n 30 "$gtest.log"; exit 1; }
-        cmake --install "$gtest/build" >>"$gtest.log" 2>&1
+step "LuaJIT for 64-bit Windows in build-win/luajit (fetched and cross-built on the first run)" \
+    luajit.log bash "$root/tools/luajit-windows.sh" "$win/luajit"
+gtest() { # ARCH
+    local dir="$win/gtest-$1"
+    cmake -S /usr/src/googletest -B "$dir/build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" -DCMAKE_INSTALL_PREFIX="$dir"
+    cmake --build "$dir/build" -j"$jobs"
+    cmake --install "$dir/build"
+}
+for arch in x86_64 i686; do
+    if [ ! -f "$win/gtest-$arch/lib/cmake/GTest/GTestConfig.cmake" ]; then
+        step "GoogleTest for $arch Windows in build-win/gtest-$arch, from Debian's sources" \
+            "gtest-$arch.log" gtest "$arch"
     fi
 done
-gtest="$win/gtest-i686"
 
 # Wine: a prefix of its own in the build folder, one wineserver for every test of the run.
+echo "-- Wine: the prefix build-win/wineprefix (made on the first run) and its server"
 source "$root/tools/wine-prefix.sh"
 wine_prefix "$win/wineprefix"
 
-# The two cross builds: the runner for 64-bit, the library and its tests for 32-bit. Each
-# puts programs and DLLs in one bin/ folder, where Wine finds the DLLs beside the programs.
-configure() { # folder toolchain options...
-    local dir="$1" toolchain="$2"
-    shift 2
+# The four cross builds. Each puts programs and DLLs in one bin/ folder, where Wine finds the
+# DLLs beside the programs. The DLL runs the AVX code wherever the processor has it, so its
+# portable code is checked in a build without the AVX code: the library's own tests only.
+build() { # FOLDER TOOLCHAIN "TARGETS" OPTIONS...
+    local dir="$win/$1" toolchain="$2" targets=()
+    [ -z "$3" ] || targets=(--target $3)
+    shift 3
     PKG_CONFIG_LIBDIR="$win/luajit/lib/pkgconfig" cmake -S "$root" -B "$dir" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        "${werror[@]}" -DBUILD_TESTING=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$dir/bin" \
-        "$@" >/dev/null
+        "${werror[@]}" -DBUILD_TESTING=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$dir/bin" "$@"
+    cmake --build "$dir" -j"$jobs" "${targets[@]}"
 }
-configure "$win/x86_64" mingw-x86_64.cmake -DMINGW_PREFIXES="$win/luajit" \
-    -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest"
-configure "$win/i686" mingw-i686.cmake -DBUILD_RUNNER=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" \
-    -DSPECTRA_ZIP_BUILDS="$win/x86_64"
-# The DLL runs the AVX code wherever the processor has it, so its portable code is checked in
-# a third build, without the AVX code: the library's own tests only.
-configure "$win/i686-portable" mingw-i686.cmake -DBUILD_RUNNER=OFF -DSPECTRA_AVX=OFF \
-    -DGTest_DIR="$gtest/lib/cmake/GTest"
-cmake --build "$win/x86_64" -j"$jobs"
-cmake --build "$win/i686" -j"$jobs"
-cmake --build "$win/i686-portable" -j"$jobs" --target spectra_tests spectra_differential_tests \
-    spectra_trig_count_tests
+portable_tests="spectra_tests spectra_differential_tests spectra_trig_count_tests"
+step "build-win/x86_64: scriptrun.exe, the 64-bit spectra.dll and their tests" x86_64.log \
+    build x86_64 mingw-x86_64.cmake "" -DMINGW_PREFIXES="$win/luajit" \
+    -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest" -DSPECTRA_ZIP_BUILDS="$win/i686"
+step "build-win/x86_64-portable: the 64-bit spectra.dll without AVX code, its tests" \
+    x86_64-portable.log build x86_64-portable mingw-x86_64.cmake "$portable_tests" \
+    -DBUILD_RUNNER=OFF -DSPECTRA_AVX=OFF -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest"
+step "build-win/i686: the 32-bit spectra.dll and its tests" i686.log \
+    build i686 mingw-i686.cmake "" -DBUILD_RUNNER=OFF -DGTest_DIR="$win/gtest-i686/lib/cmake/GTest" \
+    -DSPECTRA_ZIP_BUILDS=
+step "build-win/i686-portable: the 32-bit spectra.dll without AVX code, its tests" \
+    i686-portable.log build i686-portable mingw-i686.cmake \
+    "$portable_tests spectra_misaligned_stack_test" -DBUILD_RUNNER=OFF -DSPECTRA_AVX=OFF \
+    -DGTest_DIR="$win/gtest-i686/lib/cmake/GTest"
 
-mkdir -p "$win/dist"
+echo "-- build-win/dist: scriptrun.exe, lua51.dll, spectra.dll (32-bit), x64/spectra.dll"
+mkdir -p "$win/dist/x64"
 cp -u "$win/x86_64/bin/scriptrun.exe" "$win/luajit/bin/lua51.dll" "$win/i686/bin/spectra.dll" \
     "$win/dist/"
+cp -u "$win/x86_64/bin/spectra.dll" "$win/dist/x64/"
 
-# The zip: the 32-bit build packs its own install and the 64-bit one's.
+# The zip: the 64-bit build packs its own install (x64/ and the shared files) and the 32-bit
+# one's (x86/).
 rm -rf "$win/zip"
-cpack -G ZIP --config "$win/i686/CPackConfig.cmake" -B "$win/zip" >"$win/zip.log" 2>&1 ||
-    { cat "$win/zip.log"; exit 1; }
+step "build-win/zip: the zip, packed by cpack" zip.log \
+    cpack -G ZIP --config "$win/x86_64/CPackConfig.cmake" -B "$win/zip"
 rm -rf "$win/zip/_CPack_Packages"
 
-# The tests: the binaries read back and run under Wine, then the native end-to-end table
-# against scriptrun.exe with the Windows text mode, then the zip from its unpacked files.
-# All five run; any failure fails the run.
+# The tests: the binaries read back and run under Wine, the four builds side by side (each
+# one's output shown once it is done), then the native end-to-end table against scriptrun.exe
+# with the Windows text mode, then the zip from its unpacked files. All of them run; any
+# failure fails the run.
 status=0
-ctest --test-dir "$win/x86_64" --output-on-failure -j"$jobs" || status=1
-ctest --test-dir "$win/i686" --output-on-failure -j"$jobs" || status=1
-ctest --test-dir "$win/i686-portable" --output-on-failure -j"$jobs" --no-tests=error \
-    -R '^(Differential|TrigCount|Transforms)\.' || status=1
+portable_filter='^(Differential|TrigCount|Transforms)\.|^spectra_dll_misaligned_stack$'
+builds=(x86_64 x86_64-portable i686 i686-portable)
+echo "-- the tests of the four builds under Wine, side by side (about a minute)"
+pids=()
+for dir in "${builds[@]}"; do
+    filter=()
+    case "$dir" in *-portable) filter=(--no-tests=error -R "$portable_filter") ;; esac
+    ctest --test-dir "$win/$dir" --output-on-failure -j"$jobs" "${filter[@]}" \
+        >"$logs/tests-$dir.log" 2>&1 &
+    pids+=($!)
+done
+for i in "${!builds[@]}"; do
+    wait "${pids[$i]}" || status=1
+    echo "-- tests of build-win/${builds[$i]}"
+    cat "$logs/tests-${builds[$i]}.log"
+done
+echo "-- the end-to-end table of the native tree against build-win/dist/scriptrun.exe"
 SCRIPTRUN_CMD="wine $win/dist/scriptrun.exe" SCRIPTRUN_TEXTMODE=crlf \
     ctest --test-dir "$root/build" --output-on-failure --no-tests=error -R "^scriptrun_e2e$" ||
     status=1
+echo "-- the zip, checked from its unpacked files"
 bash "$root/tests/windows/check_zip.sh" "$win"/zip/scriptrun-spectra-*-windows.zip "$root" || status=1
 exit "$status"

@@ -73,8 +73,8 @@ uint32_t call(const char *name, std::vector<uint32_t> args, uint32_t residue) {
         return 0;
     }
     uint32_t esp = 1;
-    uint32_t result = call_at_residue(fn, args.data(), static_cast<uint32_t>(args.size()),
-                                      residue, &esp);
+    uint32_t result =
+        call_at_residue(fn, args.data(), static_cast<uint32_t>(args.size()), residue, &esp);
     EXPECT_EQ(esp % 16, residue) << name << " was called with esp " << esp;
     return result;
 }
@@ -98,21 +98,8 @@ bool same_bits(const Samples &a, const Samples &b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * 16) == 0;
 }
 
-TEST(MisalignedStack, ThunkLeavesEspWhereAsked) {
-    ASSERT_NE(library(), nullptr) << "LoadLibrary(spectra.dll) failed: " << GetLastError();
-    for (uint32_t r : residues) {
-        uint32_t esp = 1;
-        uint32_t args[] = {6, 3};
-        EXPECT_EQ(call_at_residue(reinterpret_cast<const void *>(GetProcAddress(library(),
-                                                                                "fft_bitr")),
-                                  args, 2, r, &esp),
-                  3u);
-        EXPECT_EQ(esp % 16, r);
-    }
-}
-
 TEST(MisalignedStack, IntegerExportsGiveTheirKnownValues) {
-    ASSERT_NE(library(), nullptr);
+    ASSERT_NE(library(), nullptr) << "LoadLibrary(spectra.dll) failed: " << GetLastError();
     struct row {
         const char *name;
         std::vector<int32_t> args;
@@ -139,8 +126,9 @@ TEST(MisalignedStack, IntegerExportsGiveTheirKnownValues) {
         for (const row &c : rows) {
             std::vector<uint32_t> args(c.args.begin(), c.args.end());
             EXPECT_EQ(static_cast<int32_t>(call(c.name, args, r)), c.want)
-                << c.name << "(" << c.args[0] << (c.args.size() > 1 ? ", ..." : "")
-                << ") with esp " << r << " mod 16";
+                << c.name << "(" << c.args[0] << (c.args.size() > 1 ? ", " : "")
+                << (c.args.size() > 1 ? std::to_string(c.args[1]) : "") << ") with esp " << r
+                << " mod 16";
         }
     }
 }
@@ -168,8 +156,8 @@ TEST(MisalignedStack, TransformsGiveTheBitsOfAnOrdinaryCall) {
         int n;
         bool work_area; // fft and ifft also overwrite in
     };
-    const row rows[] = {{"fft", 64, true},   {"fft", 4096, true},   {"ifft", 64, true},
-                        {"ifft", 4096, true}, {"dft", 64, false},    {"dft", 100, false},
+    const row rows[] = {{"fft", 64, true},    {"fft", 4096, true}, {"ifft", 64, true},
+                        {"ifft", 4096, true}, {"dft", 64, false},  {"dft", 100, false},
                         {"idft", 64, false},  {"idft", 100, false}};
     for (const row &c : rows) {
         const auto fn = export_named<transform>(c.name);
