@@ -1,10 +1,11 @@
-// spectra.dll as Windows programs run it (under Wine here): fft and ifft at 2^10 .. 2^20 beside
-// their own floor, msvcrt.dll's cos and sin at the n/2 distinct twiddle angles, and beside the
-// n - 1 of one cosine and sine per block; dft and idft at a few lengths beside the n^2 calls at
-// their angles. Google Benchmark is not there for mingw, so the program times itself: every
-// figure is the fastest of five repetitions of a mean over calls, the rows of one size
-// measured in turn within each repetition. Writes the figures as JSON, in the shape of Google
-// Benchmark's, to standard output.
+// spectra.dll as Windows programs run it (under Wine here), 32-bit or 64-bit as the program is
+// built: fft and ifft at 2^10 .. 2^20 beside their own floor, msvcrt.dll's cos and sin at the n/2
+// distinct twiddle angles, and beside the n - 1 of one cosine and sine per block; dft and idft at
+// a few lengths beside the n^2 calls at their angles. Google Benchmark is not there for mingw, so
+// the program times itself: every figure is the fastest of five repetitions of a mean over calls,
+// the rows of one size measured in turn within each repetition. Writes the figures as JSON, in
+// the shape of Google Benchmark's, to standard output; --benchmark_filter=REGEX, as there, keeps
+// the transforms whose name (BM_fft/1024 and the like) it finds, each with its floors.
 #include "inputs.h"
 #include "spectra.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,11 @@ double mean_of(row &r, long calls) {
 }
 
 std::vector<std::string> results;
+std::regex filter(".");
+
+bool wanted(const std::string &base, int n) {
+    return std::regex_search(base + "/" + std::to_string(n), filter);
+}
 
 void measure(std::vector<row> &rows, int n) {
     for (row &r : rows) {
@@ -85,12 +92,15 @@ void measure(std::vector<row> &rows, int n) {
 }
 
 void radix2_rows(const char *name, decltype(&::fft) transform, double sign, int n) {
+    const std::string base = std::string("BM_") + name;
+    if (!wanted(base, n)) {
+        return;
+    }
     const auto input = random_samples(n);
     std::vector<fft_complex> in(input.size());
     std::vector<fft_complex> out(input.size());
     const std::vector<double> distinct = radix2_angles(n, sign, false);
     const std::vector<double> per_block = radix2_angles(n, sign, true);
-    const std::string base = std::string("BM_") + name;
     std::vector<row> rows = {
         {base, [&] { std::memcpy(in.data(), input.data(), sizeof input[0] * input.size()); },
          [&] { transform(in.data(), out.data(), n); }, 0, 0.0},
@@ -100,10 +110,13 @@ void radix2_rows(const char *name, decltype(&::fft) transform, double sign, int 
 }
 
 void direct_rows(const char *name, decltype(&::dft) transform, double sign, int n) {
+    const std::string base = std::string("BM_") + name;
+    if (!wanted(base, n)) {
+        return;
+    }
     const auto in = random_samples(n);
     std::vector<fft_complex> out(in.size());
     const std::vector<double> angles = direct_angles(n, sign);
-    const std::string base = std::string("BM_") + name;
     std::vector<row> rows = {{base, nullptr, [&] { transform(in.data(), out.data(), n); }, 0, 0.0},
                              {base + "_floor", nullptr, [&] { cos_sin_all(angles); }, 0, 0.0}};
     measure(rows, n);
@@ -111,7 +124,13 @@ void direct_rows(const char *name, decltype(&::dft) transform, double sign, int 
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    const std::string option = "--benchmark_filter=";
+    for (int i = 1; i < argc; i++) {
+        if (std::string(argv[i]).rfind(option, 0) == 0) {
+            filter = std::regex(argv[i] + option.size());
+        }
+    }
     for (int p = 10; p <= 20; p++) {
         radix2_rows("fft", fft, 1.0, 1 << p);
         radix2_rows("ifft", ifft, -1.0, 1 << p);
@@ -123,9 +142,9 @@ int main() {
     char date[64];
     const std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
-    std::printf("{\n\"context\": {\"date\": \"%s\", \"executable\": \"bench_windows.exe\"},\n"
-                "\"benchmarks\": [\n",
-                date);
+    std::printf("{\n\"context\": {\"date\": \"%s\", \"executable\": \"bench_windows.exe\", "
+                "\"bits\": %d},\n\"benchmarks\": [\n",
+                date, static_cast<int>(8 * sizeof(void *)));
     for (std::size_t i = 0; i < results.size(); i++) {
         std::printf("%s%s\n", results[i].c_str(), i + 1 < results.size() ? "," : "");
     }

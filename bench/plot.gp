@@ -1,6 +1,7 @@
 # Called with: gnuplot -e "dir='DATA_DIR'; out='PNG'" plot.gp
 # fft.dat and ifft.dat: n fft floor floor_per_block fftw_measure fftw_oneshot gsl straightforward
-# windows.dat (only after a run with the Windows rows): n fft floor per_block ifft floor per_block
+# windows.dat, windows64.dat (only after a run with the Windows rows, of spectra.dll 32-bit and
+# 64-bit): n fft floor per_block ifft floor per_block
 set terminal png size 1400,560 font ",11"
 set output out
 set multiplot layout 1,2
@@ -26,27 +27,21 @@ set logscale y 2
 set format y "%g"
 set yrange [0.05:512]
 set key top left
-windows = system("test -f '".dir."/windows.dat' && echo 1 || echo 0") eq "1"
-if (windows) {
-    plot dir."/fft.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "dark-violet" title "fft", \
-         dir."/ifft.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "forest-green" title "ifft", \
-         dir."/windows.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "dark-cyan" title "fft, spectra.dll under Wine", \
-         dir."/fft.dat" using 1:($4/$3) with linespoints dt 2 lc rgb "gray40" title "per-block floor", \
-         "" using 1:($5/$3) with linespoints lc rgb "orange" title "FFTW measure (fft)", \
-         "" using 1:($6/$3) with linespoints lc rgb "brown" title "FFTW one-shot (fft)", \
-         "" using 1:($7/$3) with linespoints lc rgb "blue" title "GSL radix-2 (fft)", \
-         "" using 1:($8/$3) with linespoints lc rgb "red" title "straightforward (fft)", \
-         1.3 with lines lc rgb "black" title "1.3x", \
-         1.6 with lines lc rgb "gray60" title "1.6x"
-} else {
-    plot dir."/fft.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "dark-violet" title "fft", \
-         dir."/ifft.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "forest-green" title "ifft", \
-         dir."/fft.dat" using 1:($4/$3) with linespoints dt 2 lc rgb "gray40" title "per-block floor", \
-         "" using 1:($5/$3) with linespoints lc rgb "orange" title "FFTW measure (fft)", \
-         "" using 1:($6/$3) with linespoints lc rgb "brown" title "FFTW one-shot (fft)", \
-         "" using 1:($7/$3) with linespoints lc rgb "blue" title "GSL radix-2 (fft)", \
-         "" using 1:($8/$3) with linespoints lc rgb "red" title "straightforward (fft)", \
-         1.3 with lines lc rgb "black" title "1.3x", \
-         1.6 with lines lc rgb "gray60" title "1.6x"
+# The Windows rows, each when its data file is there.
+extra = ""
+if (system("test -f '".dir."/windows.dat' && echo 1") eq "1") {
+    extra = extra.", '".dir."/windows.dat' using 1:($2/$3) with linespoints lw 2 lc rgb 'dark-cyan' title 'fft, spectra.dll (32-bit) under Wine'"
 }
+if (system("test -f '".dir."/windows64.dat' && echo 1") eq "1") {
+    extra = extra.", '".dir."/windows64.dat' using 1:($2/$3) with linespoints lw 2 lc rgb 'dark-goldenrod' title 'fft, spectra.dll (64-bit) under Wine'"
+}
+plot dir."/fft.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "dark-violet" title "fft", \
+     dir."/ifft.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "forest-green" title "ifft", \
+     dir."/fft.dat" using 1:($4/$3) with linespoints dt 2 lc rgb "gray40" title "per-block floor", \
+     "" using 1:($5/$3) with linespoints lc rgb "orange" title "FFTW measure (fft)", \
+     "" using 1:($6/$3) with linespoints lc rgb "brown" title "FFTW one-shot (fft)", \
+     "" using 1:($7/$3) with linespoints lc rgb "blue" title "GSL radix-2 (fft)", \
+     "" using 1:($8/$3) with linespoints lc rgb "red" title "straightforward (fft)", \
+     1.3 with lines lc rgb "black" title "1.3x", \
+     1.6 with lines lc rgb "gray60" title "1.6x" @extra
 unset multiplot

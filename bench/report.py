@@ -1,8 +1,9 @@
 """Turns the benchmarks' JSON output into docs/benchmarks.md and the data files of the plot.
 
-Usage: report.py SPECTRA_JSON SCRIPTRUN_JSON MARKDOWN_OUT DATA_DIR [WINDOWS_JSON]
+Usage: report.py SPECTRA_JSON SCRIPTRUN_JSON MARKDOWN_OUT DATA_DIR [WINDOWS_JSON...]
 
-WINDOWS_JSON, from tools/bench-windows.sh, adds the rows of spectra.dll under Wine.
+Each WINDOWS_JSON, from tools/bench-windows.sh, adds the rows of one spectra.dll (32-bit or
+64-bit, as its context says) under Wine.
 """
 import json
 import os
@@ -157,19 +158,31 @@ def direct_section(out, summary, sp, title, dll=False):
             summary.append(bounds[t].row(f"`{t}` at most 1.1× its floor at every length"))
 
 
-def windows_section(out, summary, win, date, data_dir):
+# The targets of each DLL's rows: fft and ifft at 2^16 against the distinct-angle floor, by
+# bitness; dft and idft at most 1.05x their floor at every length for both.
+WINDOWS_RADIX2_LIMIT = {32: 1.4, 64: 1.5}
+WINDOWS_DIRECT_LIMIT = 1.05
+
+
+def windows_section(out, summary, win, ctx, data_dir):
     g = lambda name, n: win.get((name, n))
-    out.append("## spectra.dll (32-bit) under Wine\n")
-    out.append(f"The Windows build of the library (i686 cross toolchain, Release), run under Wine "
-               f"on the same machine by a self-timed program (fastest of five repetitions of a "
-               f"mean over calls), against its own floors: msvcrt.dll's `cos` and `sin` at the "
-               f"n/2 distinct angles, and at the n − 1 blocks' angles. Written by "
+    bits = ctx.get("bits", 32)
+    date = ctx.get("date", "an unknown date")
+    dll = f"spectra.dll ({bits}-bit)"
+    out.append(f"## {dll} under Wine\n")
+    out.append(f"The Windows build of the library ({'i686' if bits == 32 else 'x86_64'} cross "
+               f"toolchain, Release), run under Wine on the same machine by a self-timed program "
+               f"of the same bitness (fastest of five repetitions of a mean over calls), against "
+               f"its own floors: {bits}-bit msvcrt.dll's `cos` and `sin` at the n/2 distinct "
+               f"angles, and at the n − 1 blocks' angles. Written by "
                f"`bash tools/bench.sh --windows`; run on {date}.\n")
     out.append("| n | fft | floor (n/2) | × | per-block floor | × | ifft | floor (n/2) | × | "
                "per-block floor | × |")
     out.append("|---|---|---|---|---|---|---|---|---|---|---|")
     at_16 = {}
-    with open(os.path.join(data_dir, "windows.dat"), "w") as dat:
+    # The plot reads windows.dat (32-bit) and windows64.dat.
+    dat_name = "windows.dat" if bits == 32 else f"windows{bits}.dat"
+    with open(os.path.join(data_dir, dat_name), "w") as dat:
         dat.write("# n fft floor floor_per_block ifft floor floor_per_block (ns)\n")
         for n in sorted(n for (name, n) in win if name == "BM_fft" and n):
             cells, values = [pow2(n)], []
@@ -183,27 +196,37 @@ def windows_section(out, summary, win, date, data_dir):
             dat.write(" ".join([str(n)] + [f"{x:.6g}" if x else "NaN" for x in values]) + "\n")
             out.append("| " + " | ".join(cells) + " |")
     out.append("")
-    direct_section(out, summary, win, "### `dft` and `idft` of spectra.dll under Wine\n", True)
+    if any(name == "BM_dft" for (name, _) in win):
+        direct_section(out, summary, win, f"### `dft` and `idft` of {dll} under Wine\n", True)
+    limit = WINDOWS_RADIX2_LIMIT.get(bits, 1.5)
     for t in ("fft", "ifft"):
         a, f = at_16.get(t, (None, None))
         if a and f:
-            summary.append(f"| spectra.dll under Wine: `{t}` at most 1.5× its distinct-angle "
-                           f"floor at 2^16 | {a / f:.2f}× | {verdict(a / f <= 1.5)} |")
+            summary.append(f"| {dll} under Wine: `{t}` at most {limit}× its distinct-angle "
+                           f"floor at 2^16 | {a / f:.2f}× | {verdict(a / f <= limit)} |")
+    for t in ("dft", "idft"):
+        bound = Bound(WINDOWS_DIRECT_LIMIT)
+        for n in sorted(n for (name, n) in win if name == "BM_" + t and n):
+            bound.add(n, g("BM_" + t, n), g("BM_" + t + "_floor", n))
+        if bound.worst is not None:
+            summary.append(bound.row(f"{dll} under Wine: `{t}` at most {WINDOWS_DIRECT_LIMIT}× "
+                                     f"its floor at every length"))
 
 
 def main():
     spectra_json, scriptrun_json, md_out, data_dir = sys.argv[1:5]
-    windows_json = sys.argv[5] if len(sys.argv) > 5 else None
+    windows_jsons = [p for p in sys.argv[5:] if os.path.exists(p)]
     sp, ctx = load(spectra_json)
     # A filtered run may leave the second program's output empty.
     has_sr = os.path.exists(scriptrun_json) and os.path.getsize(scriptrun_json) > 0
     sr, _ = load(scriptrun_json) if has_sr else ({}, None)
-    win, wctx = load(windows_json) if windows_json else ({}, {})
+    wins = [load(p) for p in windows_jsons]
+    win = any(w for w, _ in wins)
     os.makedirs(data_dir, exist_ok=True)
-    # The plot reads windows.dat when it is there; a run without the Windows rows drops it.
-    stale = os.path.join(data_dir, "windows.dat")
-    if not win and os.path.exists(stale):
-        os.remove(stale)
+    # The plot reads windows*.dat when they are there; each run writes those of its own rows.
+    for stale in ("windows.dat", "windows64.dat"):
+        if os.path.exists(os.path.join(data_dir, stale)):
+            os.remove(os.path.join(data_dir, stale))
 
     out = []
     out.append("# Benchmark results\n")
@@ -228,8 +251,9 @@ def main():
         radix2_section(out, summary, sp, data_dir, t)
         inplace_section(out, sp, t)
     direct_section(out, summary, sp, "## `dft` and `idft`\n")
-    if win:
-        windows_section(out, summary, win, wctx.get("date", "an unknown date"), data_dir)
+    for w, wctx in wins:
+        if w:
+            windows_section(out, summary, w, wctx, data_dir)
 
     if sr:
         g = lambda name: sr.get((name, None))

@@ -2,16 +2,16 @@
 # Builds in Release with the benchmarks, runs them (a few minutes), and writes the table
 # docs/benchmarks.md and the plot docs/benchmarks.png, then the accuracy report docs/accuracy.md
 # and its plot docs/accuracy.png (tools/bench-accuracy.sh). With --windows first, the rows of the
-# 32-bit spectra.dll under Wine are measured too (tools/bench-windows.sh) and merged into both
-# reports; with --accuracy (after --windows, if both), only the accuracy report is written.
-# Other arguments go to both benchmark programs (e.g. --benchmark_filter=fft), and a run given
-# any leaves the accuracy report alone.
+# 32-bit and the 64-bit spectra.dll under Wine are measured too (tools/bench-windows.sh) and
+# merged in (the accuracy report takes the 32-bit DLL's rows); with --accuracy (after --windows,
+# if both), only the accuracy report is written. Other arguments go to every benchmark program
+# (e.g. --benchmark_filter=fft), and a run given any leaves the accuracy report alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 windows=()
 accuracy_windows=()
 if [ "${1:-}" = --windows ]; then
-    windows=("$root/build-win/bench-i686/results/windows.json")
+    windows=("$root/build-win/bench-results")
     accuracy_windows=(--windows)
     shift
 fi
@@ -36,7 +36,8 @@ mkdir -p "$results" "$root/docs"
 "$build/bench/bench_scriptrun" --benchmark_out="$results/scriptrun.json" \
     --benchmark_out_format=json "$@"
 if ((${#windows[@]})); then
-    bash "$root/tools/bench-windows.sh" "${windows[0]}"
+    bash "$root/tools/bench-windows.sh" "${windows[0]}" "$@"
+    windows=("${windows[0]}/windows-x86.json" "${windows[0]}/windows-x64.json")
 fi
 /usr/bin/python3 "$root/bench/report.py" "$results/spectra.json" "$results/scriptrun.json" \
     "$root/docs/benchmarks.md" "$results" "${windows[@]}"

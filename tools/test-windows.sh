@@ -31,14 +31,15 @@ step() {
 }
 
 # Packages: Wine's 32-bit half needs the i386 architecture; dpkg-dev unpacks the LuaJIT
-# source package; pefile reads the binaries back; llvm makes the Microsoft import library
-# and reads it back; unzip opens the zip.
+# source package; pefile reads the binaries back; llvm makes the Microsoft import libraries
+# and reads them back; clang-cl and lld-link (clang-14, lld-14) link a program against them
+# as Microsoft's toolchain would; unzip opens the zip.
 echo "-- packages: mingw-w64, Wine and the tools of the checks (installed when missing)"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
 bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
-    wine wine64 wine32:i386 python3-pefile dpkg-dev llvm-14 unzip
+    wine wine64 wine32:i386 python3-pefile dpkg-dev llvm-14 clang-14 lld-14 unzip
 
 # The native tree: the build-time tools and the end-to-end table that drives scriptrun.exe.
 step "native tree in build/: the build tools and the end-to-end table" native.log \
@@ -99,8 +100,8 @@ cp -u "$win/x86_64/bin/scriptrun.exe" "$win/luajit/bin/lua51.dll" "$win/i686/bin
     "$win/dist/"
 cp -u "$win/x86_64/bin/spectra.dll" "$win/dist/x64/"
 
-# The zip: the 64-bit build packs its own install and then the 32-bit one's, whose library
-# files take the places of the 64-bit ones.
+# The zip: the 64-bit build packs its own install (x64/ and the shared files) and the 32-bit
+# one's (x86/).
 rm -rf "$win/zip"
 step "build-win/zip: the zip, packed by cpack" zip.log \
     cpack -G ZIP --config "$win/x86_64/CPackConfig.cmake" -B "$win/zip"
