@@ -232,11 +232,28 @@ man)
 
 luarocks)
     scratch
-    # The rockspec made by CMake, installed offline into a scratch tree; luajit then loads
-    # the module from there alone and runs a transform.
+    # The rockspec made by CMake, installed as its header says: LuaRocks told to run LuaJIT,
+    # which provides the rock's "luajit" dependency, then make into a tree, offline (the only
+    # server named is an empty folder). luajit finds the module through luarocks path.
     rockspec=$BUILD_DIR/spectra-$EXPECTED_VERSION-1.rockspec
-    (cd "$SOURCE_ROOT" && HOME="$tmp" "$LUAROCKS" --lua-version 5.1 make --tree "$tmp/tree" \
-        --deps-mode none "$rockspec" >"$tmp/luarocks.log" 2>&1) ||
+    luarocks_as() { # home, then luarocks's arguments
+        local home=$1
+        shift
+        mkdir -p "$home/.luarocks" "$tmp/no-server"
+        (cd "$SOURCE_ROOT" && HOME="$home" "$LUAROCKS" --lua-version 5.1 \
+            --only-server="$tmp/no-server" "$@")
+    }
+    # Left with plain Lua 5.1 (Debian's luarocks runs lua5.1), LuaRocks refuses the rock.
+    if [ "$(luarocks_as "$tmp/plain" config lua_interpreter)" = lua5.1 ]; then
+        if luarocks_as "$tmp/plain" make --tree "$tmp/plain-tree" "$rockspec" >"$tmp/plain.log" 2>&1; then
+            fail "luarocks installed the rock for plain Lua 5.1"
+        fi
+        grep -q "dependency luajit" "$tmp/plain.log" || fail "luarocks said:"$'\n'"$(cat "$tmp/plain.log")"
+        [ ! -e "$tmp/plain-tree/share/lua/5.1/spectra.lua" ] || fail "the refused rock left its module"
+    fi
+    luarocks_as "$tmp/home" config --scope user lua_interpreter luajit >"$tmp/config.log" 2>&1 ||
+        fail "luarocks config failed:"$'\n'"$(cat "$tmp/config.log")"
+    luarocks_as "$tmp/home" make --tree "$tmp/tree" "$rockspec" >"$tmp/luarocks.log" 2>&1 ||
         fail "luarocks make failed:"$'\n'"$(cat "$tmp/luarocks.log")"
     module=$tmp/tree/share/lua/5.1/spectra.lua
     cmp "$SOURCE_ROOT/spectra/spectra.lua" "$module" || fail "the tree's module differs"
@@ -247,16 +264,18 @@ local a, n = s.array({{1, 0}, {2, 0}, {3, 0}, {4, 0}})
 local out = s.new(n)
 s.fft(a, out, n)
 local t = s.totable(out, n)
+io.write(package.searchpath("spectra", package.path), "\n")
 io.write(string.format("%g %g %g %g", t[1][1], t[2][1], t[2][2], t[3][1]))
 END
+    paths=$(luarocks_as "$tmp/home" path --tree "$tmp/tree") || fail "luarocks path failed"
     # A sanitized library loads only into a program built with the same runtime: there the
     # staged scriptrun, which runs on the same engine, stands in for luajit.
     engine=("$LUAJIT")
     [[ $CONSUMER_LDFLAGS == *-fsanitize=* ]] && engine=("$STAGE/$BINDIR/scriptrun")
-    out=$(cd "$tmp" && env LUA_PATH="$tmp/tree/share/lua/5.1/?.lua" LUA_CPATH= \
-        SPECTRA_LIBRARY="$STAGE/$LIBDIR/$lib_file" "${engine[@]}" "$tmp/transform.lua" </dev/null) ||
+    out=$(cd "$tmp" && eval "$paths" && SPECTRA_LIBRARY="$STAGE/$LIBDIR/$lib_file" \
+        "${engine[@]}" "$tmp/transform.lua" </dev/null) ||
         fail "${engine[0]} could not run the module from the tree: $out"
-    [ "$out" = "10 -2 2 -2" ] || fail "${engine[0]} printed '$out'"
+    [ "$out" = "$module"$'\n'"10 -2 2 -2" ] || fail "${engine[0]} printed '$out'"
     ;;
 
 uninstall)
