@@ -157,7 +157,9 @@ if(TARGET spectra)
     endif()
     set(pc \"\$ENV{DESTDIR}\${pc_dir}/spectra.pc\")
     message(STATUS \"Installing: \${pc}\")
-    configure_file(\"${PROJECT_BINARY_DIR}/spectra.pc.in\" \"\${pc}\" @ONLY)
+    # 0644 whatever the modes of the source tree (a checkout made with umask 002 has 0664).
+    configure_file(\"${PROJECT_BINARY_DIR}/spectra.pc.in\" \"\${pc}\" @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${pc}\")
     " COMPONENT dev)
 

@@ -144,6 +144,9 @@ layout)
     cmp "$HEADER" "$STAGE/$INCLUDEDIR/spectra.h" ||
         fail "the installed header differs from spectra/spectra.h"
     check_elf "$STAGE"
+    # Nothing installed is writable by others than its owner, whatever the source tree's modes.
+    writable=$(find "$STAGE" -type f -perm /022)
+    [ -z "$writable" ] || fail "writable by group or others:"$'\n'"$writable"
     ;;
 
 pkgconfig)
