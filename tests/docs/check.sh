@@ -44,6 +44,7 @@ links)
 
 sample)
     # The sample script is the one tools/sample.sh runs last.
+    # shellcheck disable=SC2016 # the script's own text, not expanded here
     grep -q 'scriptrun" "$root/examples/hello.lua"$' tools/sample.sh ||
         fail "tools/sample.sh no longer ends by running examples/hello.lua"
     # The README's fenced line after "ends with the line the sample script returns".

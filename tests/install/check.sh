@@ -303,8 +303,9 @@ uninstall)
     if "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" >"$tmp/again.log" 2>&1; then
         fail "a second uninstall of $prefix succeeded"
     fi
-    grep -q "No install into" "$tmp/again.log" && grep -qF "$prefix" "$tmp/again.log" ||
+    if ! grep -q "No install into" "$tmp/again.log" || ! grep -qF "$prefix" "$tmp/again.log"; then
         fail "a second uninstall said:"$'\n'"$(cat "$tmp/again.log")"
+    fi
     ;;
 
 root-then-user)

@@ -53,8 +53,9 @@ for uid in 1000 0; do
         fail "uid $uid: apt-get ran as:"$'\n'"$(cat "$record")"
     sudos=$(grep -c '^sudo ' "$record" || true)
     [ "$sudos" -eq $((uid == 0 ? 0 : 2)) ] || fail "uid $uid: sudo ran $sudos times"
-    [ "$(wc -l <"$tmp/out")" -eq 2 ] && ! grep -qv '^deps: ' "$tmp/out" ||
+    if [ "$(wc -l <"$tmp/out")" -ne 2 ] || grep -qv '^deps: ' "$tmp/out"; then
         fail "uid $uid: printed:"$'\n'"$(cat "$tmp/out")"
+    fi
     [ ! -s "$tmp/err" ] || fail "uid $uid: stderr: $(cat "$tmp/err")"
     [ "$(grep -c 'Reading database' "$tmp/src/build/deps.log")" -eq 600 ] ||
         fail "uid $uid: the log lacks apt's output"
