@@ -270,15 +270,20 @@ local t = s.totable(out, n)
 io.write(package.searchpath("spectra", package.path), "\n")
 io.write(string.format("%g %g %g %g", t[1][1], t[2][1], t[2][2], t[3][1]))
 END
-    paths=$(luarocks_as "$tmp/home" path --tree "$tmp/tree") || fail "luarocks path failed"
+    # The tree's path first, then (;;) the interpreter's own, where LuaJIT's jit.* modules are.
+    lua_path="$(luarocks_as "$tmp/home" path --lr-path --tree "$tmp/tree");;" ||
+        fail "luarocks path failed"
     # A sanitized library loads only into a program built with the same runtime: there the
     # staged scriptrun, which runs on the same engine, stands in for luajit.
     engine=("$LUAJIT")
     [[ $CONSUMER_LDFLAGS == *-fsanitize=* ]] && engine=("$STAGE/$BINDIR/scriptrun")
-    out=$(cd "$tmp" && eval "$paths" && SPECTRA_LIBRARY="$STAGE/$LIBDIR/$lib_file" \
+    out=$(cd "$tmp" && LUA_PATH=$lua_path SPECTRA_LIBRARY="$STAGE/$LIBDIR/$lib_file" \
         "${engine[@]}" "$tmp/transform.lua" </dev/null) ||
         fail "${engine[0]} could not run the module from the tree: $out"
     [ "$out" = "$module"$'\n'"10 -2 2 -2" ] || fail "${engine[0]} printed '$out'"
+    # luajit -b, which the bytecode tests use, still finds jit.bcsave with that path.
+    echo 'return 1' | LUA_PATH=$lua_path "$LUAJIT" -b - "$tmp/one.luac" ||
+        fail "luajit -b fails with LUA_PATH=$lua_path"
     ;;
 
 uninstall)
