@@ -7,7 +7,9 @@
 #   runner (scriptrun)      bin/scriptrun, share/man/man1/scriptrun.1.gz
 #   lua    (lua-spectra)    share/lua/5.1/spectra.lua, share/doc/lua-spectra/examples/spectrum.lua
 #
-# and in each, share/doc/PACKAGE/copyright and changelog.gz. A source install lays all four.
+# and in each, share/doc/PACKAGE/copyright and changelog.gz. A source install lays all four,
+# with one doc folder for the project instead, share/doc/scriptrun-spectra: copyright,
+# changelog.gz and examples/spectrum.lua.
 # Every version below comes from the project() line of the root CMakeLists.txt.
 # The Windows builds install the files of the Windows zip instead (cmake/windows-dist.cmake).
 # The name of the project's packages: the Debian source package and the zip.
@@ -89,11 +91,17 @@ foreach(name IN LISTS SPECTRA_EXPORTS)
   list(APPEND man3_links ${docs}/man/${name}.3.gz)
 endforeach()
 
-# Each package's own copyright and changelog.
+# Each package's own copyright and changelog, in the packages alone (EXCLUDE_FROM_ALL keeps
+# them out of a full install); a source install has one doc folder for the whole project,
+# in the component docs, which no package takes.
+set(SPECTRA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${SPECTRA_PACKAGE_NAME})
 foreach(part lib dev runner lua)
   install(FILES ${docs}/copyright ${docs}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package_${part}} COMPONENT ${part})
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package_${part}} COMPONENT ${part}
+          EXCLUDE_FROM_ALL)
 endforeach()
+install(FILES ${docs}/copyright ${docs}/changelog.gz DESTINATION ${SPECTRA_DOC_DIR}
+        COMPONENT docs)
 
 if(TARGET scriptrun)
   install(TARGETS scriptrun RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runner)
@@ -149,7 +157,9 @@ if(TARGET spectra)
     endif()
     set(pc \"\$ENV{DESTDIR}\${pc_dir}/spectra.pc\")
     message(STATUS \"Installing: \${pc}\")
-    configure_file(\"${PROJECT_BINARY_DIR}/spectra.pc.in\" \"\${pc}\" @ONLY)
+    # 0644 whatever the modes of the source tree (a checkout made with umask 002 has 0664).
+    configure_file(\"${PROJECT_BINARY_DIR}/spectra.pc.in\" \"\${pc}\" @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${pc}\")
     " COMPONENT dev)
 
@@ -157,11 +167,24 @@ if(TARGET spectra)
   install(FILES ${PROJECT_SOURCE_DIR}/spectra/spectra.lua DESTINATION ${SPECTRA_LUA_DIR}
           COMPONENT lua)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/spectrum.lua
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package_lua}/examples COMPONENT lua)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package_lua}/examples COMPONENT lua
+          EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/spectrum.lua DESTINATION ${SPECTRA_DOC_DIR}/examples
+          COMPONENT docs)
 
   # LuaRocks: a rockspec for the module alone, with this version.
   configure_file(${CMAKE_CURRENT_LIST_DIR}/spectra.rockspec.in
                  ${PROJECT_BINARY_DIR}/spectra-${PROJECT_VERSION}-1.rockspec @ONLY)
 endif()
+
+# Every folder that the rules above install into, for the uninstall target: the folders an
+# install creates, these and those above them, go again when it is removed.
+set(SPECTRA_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1
+    ${CMAKE_INSTALL_MANDIR}/man3 ${CMAKE_INSTALL_LIBDIR}/pkgconfig ${SPECTRA_CMAKE_DIR}
+    ${CMAKE_INSTALL_INCLUDEDIR} ${SPECTRA_LUA_DIR} ${SPECTRA_DOC_DIR}/examples
+    ${CMAKE_INSTALL_DATADIR}/doc/${package_lua}/examples)
+foreach(part lib dev runner)
+  list(APPEND SPECTRA_INSTALL_FOLDERS ${CMAKE_INSTALL_DATADIR}/doc/${package_${part}})
+endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)

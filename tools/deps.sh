@@ -2,6 +2,7 @@
 # Installs the Debian packages that the native build, tests and benchmarks need.
 # Quick when everything is already there: apt is asked only for what is missing.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
 pkgs=(cmake g++ make pkg-config luajit libluajit-5.1-dev libgtest-dev libgmock-dev
       libbenchmark-dev libfftw3-dev man-db dpkg-dev file clang-format luarocks "$@")
@@ -12,9 +13,25 @@ for p in "${pkgs[@]}"; do
 done
 ((${#missing[@]})) || exit 0
 
+# As root, or through sudo; sudo resets the environment, so the setting that keeps apt from
+# asking questions is passed on the command line it runs.
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "installing: ${missing[*]}"
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends "${missing[@]}"
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+
+# apt's and dpkg's progress go to a log; each step is one line here, and the log's end is
+# shown when a step fails.
+mkdir -p "$root/build"
+log=$root/build/deps.log
+: >"$log"
+step() { # what, then the command
+    echo "deps: $1"
+    shift
+    "$@" >>"$log" 2>&1 || {
+        echo "deps: failed; the end of $log:" >&2
+        tail -n 25 "$log" >&2
+        exit 1
+    }
+}
+step "updating the package lists (log: build/deps.log)" "${apt[@]}" update
+step "installing ${missing[*]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Checks of the installed tree, one per CTest test:
-#   check.sh stage|layout|pkgconfig|cmake-package|lua|man|luarocks|uninstall|deb-refused
+#   check.sh stage|layout|pkgconfig|cmake-package|lua|man|luarocks|uninstall|root-then-user|
+#            deb-refused
 # CTest passes the folders, tools and versions in the environment (see CMakeLists.txt).
 set -euo pipefail
 
@@ -34,7 +35,8 @@ cleanup() {
 trap cleanup EXIT
 
 lib_file=libspectra.so.$LIB_VERSION
-example=$DATADIR/doc/lua-spectra/examples/spectrum.lua
+docdir=$DATADIR/doc/scriptrun-spectra
+example=$docdir/examples/spectrum.lua
 exports="fft_bitr fft_swap fft ifft dft idft test01 test02 test03"
 
 # Every file and link of the installed tree, relative to its prefix: "path" for a
@@ -56,12 +58,10 @@ $MANDIR/man1/scriptrun.1.gz
 $MANDIR/man3/spectra.3.gz
 $DATADIR/lua/5.1/spectra.lua
 $example
+$docdir/copyright
+$docdir/changelog.gz
 END
     for f in $exports; do echo "$MANDIR/man3/$f.3.gz -> spectra.3.gz"; done
-    for p in libspectra1 libspectra-dev scriptrun lua-spectra; do
-        echo "$DATADIR/doc/$p/copyright"
-        echo "$DATADIR/doc/$p/changelog.gz"
-    done
 }
 
 # Compares a listing (same form as the manifest) with the manifest, both ways.
@@ -144,6 +144,9 @@ layout)
     cmp "$HEADER" "$STAGE/$INCLUDEDIR/spectra.h" ||
         fail "the installed header differs from spectra/spectra.h"
     check_elf "$STAGE"
+    # Nothing installed is writable by others than its owner, whatever the source tree's modes.
+    writable=$(find "$STAGE" -type f -perm /022)
+    [ -z "$writable" ] || fail "writable by group or others:"$'\n'"$writable"
     ;;
 
 pkgconfig)
@@ -232,11 +235,28 @@ man)
 
 luarocks)
     scratch
-    # The rockspec made by CMake, installed offline into a scratch tree; luajit then loads
-    # the module from there alone and runs a transform.
+    # The rockspec made by CMake, installed as its header says: LuaRocks told to run LuaJIT,
+    # which provides the rock's "luajit" dependency, then make into a tree, offline (the only
+    # server named is an empty folder). luajit finds the module through luarocks path.
     rockspec=$BUILD_DIR/spectra-$EXPECTED_VERSION-1.rockspec
-    (cd "$SOURCE_ROOT" && HOME="$tmp" "$LUAROCKS" --lua-version 5.1 make --tree "$tmp/tree" \
-        --deps-mode none "$rockspec" >"$tmp/luarocks.log" 2>&1) ||
+    luarocks_as() { # home, then luarocks's arguments
+        local home=$1
+        shift
+        mkdir -p "$home/.luarocks" "$tmp/no-server"
+        (cd "$SOURCE_ROOT" && HOME="$home" "$LUAROCKS" --lua-version 5.1 \
+            --only-server="$tmp/no-server" "$@")
+    }
+    # Left with plain Lua 5.1 (Debian's luarocks runs lua5.1), LuaRocks refuses the rock.
+    if [ "$(luarocks_as "$tmp/plain" config lua_interpreter)" = lua5.1 ]; then
+        if luarocks_as "$tmp/plain" make --tree "$tmp/plain-tree" "$rockspec" >"$tmp/plain.log" 2>&1; then
+            fail "luarocks installed the rock for plain Lua 5.1"
+        fi
+        grep -q "dependency luajit" "$tmp/plain.log" || fail "luarocks said:"$'\n'"$(cat "$tmp/plain.log")"
+        [ ! -e "$tmp/plain-tree/share/lua/5.1/spectra.lua" ] || fail "the refused rock left its module"
+    fi
+    luarocks_as "$tmp/home" config --scope user lua_interpreter luajit >"$tmp/config.log" 2>&1 ||
+        fail "luarocks config failed:"$'\n'"$(cat "$tmp/config.log")"
+    luarocks_as "$tmp/home" make --tree "$tmp/tree" "$rockspec" >"$tmp/luarocks.log" 2>&1 ||
         fail "luarocks make failed:"$'\n'"$(cat "$tmp/luarocks.log")"
     module=$tmp/tree/share/lua/5.1/spectra.lua
     cmp "$SOURCE_ROOT/spectra/spectra.lua" "$module" || fail "the tree's module differs"
@@ -247,27 +267,92 @@ local a, n = s.array({{1, 0}, {2, 0}, {3, 0}, {4, 0}})
 local out = s.new(n)
 s.fft(a, out, n)
 local t = s.totable(out, n)
+io.write(package.searchpath("spectra", package.path), "\n")
 io.write(string.format("%g %g %g %g", t[1][1], t[2][1], t[2][2], t[3][1]))
 END
+    # The tree's path first, then (;;) the interpreter's own, where LuaJIT's jit.* modules are.
+    lua_path="$(luarocks_as "$tmp/home" path --lr-path --tree "$tmp/tree");;" ||
+        fail "luarocks path failed"
     # A sanitized library loads only into a program built with the same runtime: there the
     # staged scriptrun, which runs on the same engine, stands in for luajit.
     engine=("$LUAJIT")
     [[ $CONSUMER_LDFLAGS == *-fsanitize=* ]] && engine=("$STAGE/$BINDIR/scriptrun")
-    out=$(cd "$tmp" && env LUA_PATH="$tmp/tree/share/lua/5.1/?.lua" LUA_CPATH= \
-        SPECTRA_LIBRARY="$STAGE/$LIBDIR/$lib_file" "${engine[@]}" "$tmp/transform.lua" </dev/null) ||
+    out=$(cd "$tmp" && LUA_PATH=$lua_path SPECTRA_LIBRARY="$STAGE/$LIBDIR/$lib_file" \
+        "${engine[@]}" "$tmp/transform.lua" </dev/null) ||
         fail "${engine[0]} could not run the module from the tree: $out"
-    [ "$out" = "10 -2 2 -2" ] || fail "${engine[0]} printed '$out'"
+    [ "$out" = "$module"$'\n'"10 -2 2 -2" ] || fail "${engine[0]} printed '$out'"
+    # luajit -b, which the bytecode tests use, still finds jit.bcsave with that path.
+    echo 'return 1' | LUA_PATH=$lua_path "$LUAJIT" -b - "$tmp/one.luac" ||
+        fail "luajit -b fails with LUA_PATH=$lua_path"
     ;;
 
 uninstall)
     scratch
     keep_manifest
-    # A second install, then removed as the README says: xargs rm < install_manifest.txt.
-    "$CMAKE" --install "$BUILD_DIR" --prefix "$tmp/prefix" >/dev/null
-    [ -n "$(find "$tmp/prefix" ! -type d)" ] || fail "the install put nothing in place"
-    xargs rm <"$BUILD_DIR/install_manifest.txt"
-    left=$(find "$tmp/prefix" ! -type d)
-    [ -z "$left" ] || fail "left after removing the manifest's files:"$'\n'"$left"
+    # A prefix where a folder of the tree is there already with another's file in it, and
+    # another is there empty: the uninstall leaves both, and takes every other folder the
+    # installs made, also after a second install found them in place.
+    prefix=$tmp/prefix
+    mkdir -p "$prefix/$DATADIR/lua/5.1" "$prefix/$LIBDIR"
+    echo 'return {}' >"$prefix/$DATADIR/lua/5.1/other.lua"
+    before=$(cd "$prefix" && find . | sort)
+    "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
+    "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
+    [ -x "$prefix/$BINDIR/scriptrun" ] || fail "the install put nothing in place"
+    "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" >"$tmp/uninstall.log" ||
+        fail "the uninstall failed:"$'\n'"$(cat "$tmp/uninstall.log")"
+    after=$(cd "$prefix" && find . | sort)
+    [ "$after" = "$before" ] ||
+        fail "the uninstall did not give back the tree as it was:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
+    # Its record went with it: a second uninstall has nothing to remove and says so.
+    if "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" >"$tmp/again.log" 2>&1; then
+        fail "a second uninstall of $prefix succeeded"
+    fi
+    if ! grep -q "No install into" "$tmp/again.log" || ! grep -qF "$prefix" "$tmp/again.log"; then
+        fail "a second uninstall said:"$'\n'"$(cat "$tmp/again.log")"
+    fi
+    ;;
+
+root-then-user)
+    # The README's order: an install as root (with sudo) from a user's build folder, then one
+    # by the user into their own prefix, then the install tests run by the user, each
+    # uninstall by its owner. Only root can take both parts (CI runs as root).
+    [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root, to install as root and as another user"; exit 77; }
+    uid=$(id -u nobody)
+    gid=$(id -g nobody)
+    # The user's home, source tree and build folder, outside any folder only root may enter.
+    work=$(mktemp -d "${TMPDIR:-/tmp}/root-then-user.XXXXXX")
+    tmp=$work
+    mkdir -p "$work/home" "$work/src"
+    tar -C "$SOURCE_ROOT" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$work/src" -xf -
+    chown -R "$uid:$gid" "$work"
+    as_user() {
+        setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+            env -i HOME="$work/home" PATH="$PATH" LANG=C.UTF-8 "$@"
+    }
+    system=$work/system
+    user_prefix=$work/home/.local
+    build=$work/build
+    step() { # what, then the command
+        local what=$1
+        shift
+        "$@" >"$work/step.log" 2>&1 || fail "$what failed:"$'\n'"$(tail -n 30 "$work/step.log")"
+    }
+    step "configuring as the user" as_user "$CMAKE" -S "$work/src" -B "$build" \
+        -DCMAKE_INSTALL_PREFIX="$system" -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX"
+    step "building as the user" as_user "$CMAKE" --build "$build" -j4 --target scriptrun spectra package_docs
+    step "the install as root" "$CMAKE" --install "$build"
+    step "the user's install into $user_prefix" as_user "$CMAKE" --install "$build" --prefix "$user_prefix"
+    [ -x "$user_prefix/$BINDIR/scriptrun" ] || fail "the user's install has no scriptrun"
+    step "the install tests as the user" as_user "$CTEST" --test-dir "$build" -L install \
+        -E '^install\.(root-then-user|deb-refused)$' --output-on-failure
+    step "the user's uninstall" as_user "$CMAKE" -D PREFIX="$user_prefix" -P "$build/cmake_uninstall.cmake"
+    [ ! -e "$user_prefix" ] || fail "left by the user's uninstall:"$'\n'"$(find "$user_prefix")"
+    step "the uninstall as root" "$CMAKE" --build "$build" --target uninstall
+    [ ! -e "$system" ] || fail "left by the uninstall as root:"$'\n'"$(find "$system")"
+    # Nothing in the user's build folder is left that only root may change.
+    owned=$(find "$build" ! -user "$uid")
+    [ -z "$owned" ] || fail "root's files in the user's build folder:"$'\n'"$owned"
     ;;
 
 deb-refused)

@@ -1,0 +1,77 @@
+#!/bin/bash
+# Checks of the README and the pages in docs/ against the tree, one per CTest test:
+#   check.sh links|sample|versions
+# links: every relative link leads to a file, and every #anchor to a heading of its page.
+# sample: the line the README says tools/sample.sh ends with is what the sample prints.
+# versions: the release and library file numbers the README and docs/install.md give are the
+# build's. CTest passes SOURCE_ROOT, SCRIPTRUN, WORK_DIR, RELEASE and LIB_FILE.
+set -euo pipefail
+cd "$SOURCE_ROOT"
+pages=(README.md docs/*.md)
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The GitHub anchors of a page's headings, fenced code left out.
+anchors() {
+    awk '/^```/ { code = !code; next } !code && /^#+ / {
+        sub(/^#+ +/, ""); s = tolower($0); gsub(/[^a-z0-9 _-]/, "", s); gsub(/ /, "-", s); print s }' "$1"
+}
+
+case $1 in
+links)
+    problems=
+    for page in "${pages[@]}"; do
+        dir=$(dirname "$page")
+        # Links outside fenced code: ](target), no scheme.
+        while read -r target; do
+            file=${target%%#*}
+            anchor=
+            [[ $target == *"#"* ]] && anchor=${target#*#}
+            path=$page
+            [ -z "$file" ] || path=$dir/$file
+            if [ ! -e "$path" ]; then
+                problems+=$'\n'"  $page: $target: no such file"
+            elif [ -n "$anchor" ] && ! anchors "$path" | grep -qxF "$anchor"; then
+                problems+=$'\n'"  $page: $target: no such heading in $path"
+            fi
+        done < <(awk '/^```/ { code = !code; next } !code' "$page" |
+            grep -oE '\]\([^)]+\)' | sed 's/^](//; s/)$//' | grep -vE '^[a-z]+:' || true)
+    done
+    [ -z "$problems" ] || fail "links that lead nowhere:$problems"
+    ;;
+
+sample)
+    # The sample script is the one tools/sample.sh runs last.
+    # shellcheck disable=SC2016 # the script's own text, not expanded here
+    grep -q 'scriptrun" "$root/examples/hello.lua"$' tools/sample.sh ||
+        fail "tools/sample.sh no longer ends by running examples/hello.lua"
+    # The README's fenced line after "ends with the line the sample script returns".
+    want=$(awk '/ends with the line the/ { found = 1 } found && /^```/ { n++; next }
+        found && n == 1 { print; exit }' README.md)
+    [ -n "$want" ] || fail "the README shows no line for the sample"
+    mkdir -p "$WORK_DIR"
+    dir=$(mktemp -d "$WORK_DIR/sample.XXXXXX")
+    trap 'rm -rf "$dir"' EXIT
+    got=$(cd "$dir" && "$SCRIPTRUN" "$SOURCE_ROOT/examples/hello.lua" </dev/null)
+    [ "$got" = "$want" ] || fail "the sample prints '$got'; the README shows '$want'"
+    ;;
+
+versions)
+    problems=
+    for page in README.md docs/install.md; do
+        while read -r v; do
+            [ "$v" = "$RELEASE" ] || problems+=$'\n'"  $page: release $v, not $RELEASE"
+        done < <(grep -oE '\b[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+\b' "$page" || true)
+        while read -r f; do
+            [ "$f" = "$LIB_FILE" ] || problems+=$'\n'"  $page: $f, not $LIB_FILE"
+        done < <(grep -oE 'libspectra\.so\.[0-9]+\.[0-9]+\.[0-9]+\b' "$page" || true)
+    done
+    [ -z "$problems" ] || fail "versions that are not the build's:$problems"
+    ;;
+
+*)
+    fail "unknown check '$1'"
+    ;;
+esac
