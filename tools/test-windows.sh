@@ -82,7 +82,7 @@ build() { # FOLDER TOOLCHAIN "TARGETS" OPTIONS...
 portable_tests="spectra_tests spectra_differential_tests spectra_trig_count_tests"
 step "build-win/x86_64: scriptrun.exe, the 64-bit spectra.dll and their tests" x86_64.log \
     build x86_64 mingw-x86_64.cmake "" -DMINGW_PREFIXES="$win/luajit" \
-    -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest" -DSPECTRA_ZIP_BUILDS="$win/i686"
+    -DBUILD_RUNNER=ON -DBUILD_SPECTRA=ON -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest" -DSPECTRA_ZIP_BUILDS="$win/i686"
 step "build-win/x86_64-portable: the 64-bit spectra.dll without AVX code, its tests" \
     x86_64-portable.log build x86_64-portable mingw-x86_64.cmake "$portable_tests" \
     -DBUILD_RUNNER=OFF -DSPECTRA_AVX=OFF -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest"
