@@ -74,15 +74,24 @@ build() { # FOLDER TOOLCHAIN "TARGETS" OPTIONS...
     local dir="$win/$1" toolchain="$2" targets=()
     [ -z "$3" ] || targets=(--target $3)
     shift 3
+    # A folder configured with other toolchain files keeps their compilers in its cache, so it
+    # starts afresh when they change.
+    local sum
+    sum=$(cat "$root/cmake/$toolchain" "$root/cmake/mingw-common.cmake" | sha256sum)
+    if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/toolchain.sum" 2>/dev/null)" != "$sum" ]; then
+        rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    fi
     PKG_CONFIG_LIBDIR="$win/luajit/lib/pkgconfig" cmake -S "$root" -B "$dir" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         "${werror[@]}" -DBUILD_TESTING=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$dir/bin" "$@"
+    echo "$sum" >"$dir/toolchain.sum"
     cmake --build "$dir" -j"$jobs" "${targets[@]}"
 }
 portable_tests="spectra_tests spectra_differential_tests spectra_trig_count_tests"
 step "build-win/x86_64: scriptrun.exe, the 64-bit spectra.dll and their tests" x86_64.log \
     build x86_64 mingw-x86_64.cmake "" -DMINGW_PREFIXES="$win/luajit" \
-    -DBUILD_RUNNER=ON -DBUILD_SPECTRA=ON -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest" -DSPECTRA_ZIP_BUILDS="$win/i686"
+    -DBUILD_RUNNER=ON -DBUILD_SPECTRA=ON -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest" \
+    -DSPECTRA_ZIP_BUILDS="$win/i686"
 step "build-win/x86_64-portable: the 64-bit spectra.dll without AVX code, its tests" \
     x86_64-portable.log build x86_64-portable mingw-x86_64.cmake "$portable_tests" \
     -DBUILD_RUNNER=OFF -DSPECTRA_AVX=OFF -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest"
