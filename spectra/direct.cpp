@@ -71,11 +71,12 @@ static void portable_row(const fft_complex *in, int32_t n, double turn, bool pow
 }
 
 // Direct transform shared by dft and idft: factor is 2.0 or -2.0, and the inverse divides
-// each sum by n. The rows are summed in the layout that suits the processor: AVX where it has it.
+// each sum by n. The rows are summed in the layout that suits the processor: AVX where it has it
+// and the build carries the AVX sums.
 void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double factor,
                       bool divide) {
     direct_row_fn *row = portable_row;
-#if defined(SPECTRA_AVX)
+#if defined(SPECTRA_AVX_DIRECT)
     if (use_avx()) {
         row = direct_row_avx;
     }

@@ -73,7 +73,7 @@ void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double
 // exact reciprocal inv divides by multiplying; otherwise the angles are divided by count, n.
 typedef void direct_row_fn(const fft_complex *in, int32_t n, double turn, bool pow2, double count,
                            double inv, double &sum_re, double &sum_im);
-#if defined(SPECTRA_AVX)
+#if defined(SPECTRA_AVX_DIRECT)
 direct_row_fn direct_row_avx; // the same sums laid out for AVX (direct_avx.cpp)
 #endif
 
