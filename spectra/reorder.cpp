@@ -54,15 +54,19 @@ inline void put(fft_complex *to_in, fft_complex *to_out, const fft_complex *from
 
 constexpr int32_t tbits = 4; // a tile is 2^tbits rows of as many neighbouring samples
 // From this many samples on (in and out no longer fit the last-level cache together) the tiles are
-// twice as wide, 32 rows of 512 bytes: fewer, longer runs through memory. Their copies take 32 KiB
-// of stack.
+// twice as wide, 32 rows of 512 bytes: half as many runs through memory, each twice as long. The
+// copy of one takes 16 KiB of stack.
 constexpr int32_t wide_from = 1 << 20;
 constexpr int32_t wide_tbits = 5;
 
 // An index is split into tb high bits, middle bits and tb low bits; reversal sends the tile of one
-// middle value onto the tile of the reversed middle value, transposed. So both tiles are copied
-// aside, row by row, and written back exchanged, which touches memory in whole rows instead of
-// one sample per cache line. bits >= 2 * tb.
+// middle value onto the tile of the reversed middle value, transposed: sample (i, j) of one is
+// sample (rev j, rev i) of the other. So one tile is copied aside row by row, each row of the
+// other is exchanged with a column of the copy, and the copy, which then holds the first tile's
+// samples in their new places, is written back row by row. Memory is touched in whole rows,
+// never one sample per cache line, and each row of the other tile is written right after it is
+// read: the rows of a tile lie a power of two apart and compete for the same few sets of the
+// caches, so a row read long before it is written has left them again. bits >= 2 * tb.
 template <int32_t tb, bool separate, bool scale, bool stream>
 void exchange_tiles(fft_complex *in, fft_complex *out, int32_t bits, double inv) {
     constexpr int32_t T = 1 << tb;
@@ -72,30 +76,24 @@ void exchange_tiles(fft_complex *in, fft_complex *out, int32_t bits, double inv)
     for (int32_t i = 0; i < T; ++i) {
         rev_t[i] = static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(i), tb));
     }
-    fft_complex a[T][T];
-    fft_complex b[T][T];
-    // The rows of a tile lie a power of two apart, so in the caches they compete for the same
-    // few sets: rows read early are gone again by the time they are written. So each row of the
-    // first tile is written right after it is read, and the second tile's rows, read first, are
-    // fetched again for writing while the first tile's are written.
+    fft_complex copy[T][T];
     auto exchange = [&](int32_t mid, int32_t rmid) {
         fft_complex *ta = in + (mid << tb);
         fft_complex *tb_ = in + (rmid << tb);
         for (int32_t i = 0; i < T; ++i) {
-            std::memcpy(b[i], tb_ + i * row, sizeof b[i]);
+            std::memcpy(copy[i], tb_ + i * row, sizeof copy[i]);
         }
-        // Sample (i, j) of one tile is sample (rev j, rev i) of the other.
         for (int32_t i = 0; i < T; ++i) {
             fft_complex *ra = ta + i * row;
             fft_complex *oa = out + (ra - in);
-            std::memcpy(a[i], ra, sizeof a[i]);
-            if (rmid != mid) {
-                for (int32_t j = 0; j < T; j += 4) {
-                    __builtin_prefetch(tb_ + i * row + j, 1);
-                }
-            }
             for (int32_t j = 0; j < T; ++j) {
-                put<separate, scale, stream>(&ra[j], &oa[j], &b[rev_t[j]][rev_t[i]], inv);
+                fft_complex *c = &copy[rev_t[j]][rev_t[i]];
+                fft_complex was;
+                std::memcpy(&was, &ra[j], sizeof was);
+                put<separate, scale, stream>(&ra[j], &oa[j], c, inv);
+                if (rmid != mid) { // a tile that is its own partner is done here
+                    std::memcpy(c, &was, sizeof was);
+                }
             }
         }
         if (rmid != mid) {
@@ -103,7 +101,7 @@ void exchange_tiles(fft_complex *in, fft_complex *out, int32_t bits, double inv)
                 fft_complex *rb = tb_ + i * row;
                 fft_complex *ob = out + (rb - in);
                 for (int32_t j = 0; j < T; ++j) {
-                    put<separate, scale, stream>(&rb[j], &ob[j], &a[rev_t[j]][rev_t[i]], inv);
+                    put<separate, scale, stream>(&rb[j], &ob[j], &copy[i][j], inv);
                 }
             }
         }
