@@ -53,10 +53,10 @@ inline void put(fft_complex *to_in, fft_complex *to_out, const fft_complex *from
 }
 
 constexpr int32_t tbits = 4; // a tile is 2^tbits rows of as many neighbouring samples
-// From this many samples on (in and out no longer fit the last-level cache together) the tiles are
-// twice as wide, 32 rows of 512 bytes: half as many runs through memory, each twice as long. The
-// copy of one takes 16 KiB of stack.
-constexpr int32_t wide_from = 1 << 20;
+// From this many samples on (in and out, 8 MiB each, take half the last-level cache and more, which
+// the processor's other cores share) the tiles are twice as wide, 32 rows of 512 bytes: half as
+// many runs through memory, each twice as long. The copy of one takes 16 KiB of stack.
+constexpr int32_t wide_from = 1 << 19;
 constexpr int32_t wide_tbits = 5;
 
 // An index is split into tb high bits, middle bits and tb low bits; reversal sends the tile of one
