@@ -78,13 +78,13 @@ void exchange_tiles(fft_complex *in, fft_complex *out, int32_t bits, double inv)
     }
     fft_complex copy[T][T];
     auto exchange = [&](int32_t mid, int32_t rmid) {
-        fft_complex *ta = in + (mid << tb);
-        fft_complex *tb_ = in + (rmid << tb);
+        fft_complex *tile_a = in + (mid << tb);
+        fft_complex *tile_b = in + (rmid << tb);
         for (int32_t i = 0; i < T; ++i) {
-            std::memcpy(copy[i], tb_ + i * row, sizeof copy[i]);
+            std::memcpy(copy[i], tile_b + i * row, sizeof copy[i]);
         }
         for (int32_t i = 0; i < T; ++i) {
-            fft_complex *ra = ta + i * row;
+            fft_complex *ra = tile_a + i * row;
             fft_complex *oa = out + (ra - in);
             for (int32_t j = 0; j < T; ++j) {
                 fft_complex *c = &copy[rev_t[j]][rev_t[i]];
@@ -98,7 +98,7 @@ void exchange_tiles(fft_complex *in, fft_complex *out, int32_t bits, double inv)
         }
         if (rmid != mid) {
             for (int32_t i = 0; i < T; ++i) {
-                fft_complex *rb = tb_ + i * row;
+                fft_complex *rb = tile_b + i * row;
                 fft_complex *ob = out + (rb - in);
                 for (int32_t j = 0; j < T; ++j) {
                     put<separate, scale, stream>(&rb[j], &ob[j], &copy[i][j], inv);
