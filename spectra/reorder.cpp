@@ -52,42 +52,56 @@ inline void put(fft_complex *to_in, fft_complex *to_out, const fft_complex *from
 #endif
 }
 
-constexpr int32_t T = 16; // a tile is T rows of T neighbouring samples
-constexpr int32_t tbits = 4;
+constexpr int32_t tbits = 4; // a tile is 2^tbits rows of as many neighbouring samples
+// From this many samples on (in and out, 8 MiB each, take half the last-level cache and more, which
+// the processor's other cores share) the tiles are twice as wide, 32 rows of 512 bytes: half as
+// many runs through memory, each twice as long. The copy of one takes 16 KiB of stack.
+constexpr int32_t wide_from = 1 << 19;
+constexpr int32_t wide_tbits = 5;
 
-// An index is split into tbits high bits, middle bits and tbits low bits; reversal sends the tile
-// of one middle value onto the tile of the reversed middle value, transposed. So both tiles are
-// copied aside, row by row, and written back exchanged, which touches memory in whole rows
-// instead of one sample per cache line. bits >= 2 * tbits.
-template <bool separate, bool scale, bool stream>
+// An index is split into tb high bits, middle bits and tb low bits; reversal sends the tile of one
+// middle value onto the tile of the reversed middle value, transposed: sample (i, j) of one is
+// sample (rev j, rev i) of the other. So one tile is copied aside row by row, each row of the
+// other is exchanged with a column of the copy, and the copy, which then holds the first tile's
+// samples in their new places, is written back row by row. Memory is touched in whole rows,
+// never one sample per cache line, and each row of the other tile is written right after it is
+// read: the rows of a tile lie a power of two apart and compete for the same few sets of the
+// caches, so a row read long before it is written has left them again. bits >= 2 * tb.
+template <int32_t tb, bool separate, bool scale, bool stream>
 void exchange_tiles(fft_complex *in, fft_complex *out, int32_t bits, double inv) {
-    const int32_t midbits = bits - 2 * tbits;
-    const int32_t row = 1 << (bits - tbits); // distance between the rows of a tile
+    constexpr int32_t T = 1 << tb;
+    const int32_t midbits = bits - 2 * tb;
+    const int32_t row = 1 << (bits - tb); // distance between the rows of a tile
     int32_t rev_t[T];
     for (int32_t i = 0; i < T; ++i) {
-        rev_t[i] = static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(i), tbits));
+        rev_t[i] = static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(i), tb));
     }
-    fft_complex a[T][T];
-    fft_complex b[T][T];
+    fft_complex copy[T][T];
     auto exchange = [&](int32_t mid, int32_t rmid) {
-        fft_complex *ta = in + (mid << tbits);
-        fft_complex *tb = in + (rmid << tbits);
+        fft_complex *tile_a = in + (mid << tb);
+        fft_complex *tile_b = in + (rmid << tb);
         for (int32_t i = 0; i < T; ++i) {
-            std::memcpy(a[i], ta + i * row, sizeof a[i]);
-            std::memcpy(b[i], tb + i * row, sizeof b[i]);
+            std::memcpy(copy[i], tile_b + i * row, sizeof copy[i]);
         }
-        // Sample (i, j) of one tile is sample (rev j, rev i) of the other.
         for (int32_t i = 0; i < T; ++i) {
-            fft_complex *ra = ta + i * row;
-            fft_complex *rb = tb + i * row;
+            fft_complex *ra = tile_a + i * row;
             fft_complex *oa = out + (ra - in);
-            fft_complex *ob = out + (rb - in);
             for (int32_t j = 0; j < T; ++j) {
-                put<separate, scale, stream>(&ra[j], &oa[j], &b[rev_t[j]][rev_t[i]], inv);
+                fft_complex *c = &copy[rev_t[j]][rev_t[i]];
+                fft_complex was;
+                std::memcpy(&was, &ra[j], sizeof was);
+                put<separate, scale, stream>(&ra[j], &oa[j], c, inv);
+                if (rmid != mid) { // a tile that is its own partner is done here
+                    std::memcpy(c, &was, sizeof was);
+                }
             }
-            if (rmid != mid) {
+        }
+        if (rmid != mid) {
+            for (int32_t i = 0; i < T; ++i) {
+                fft_complex *rb = tile_b + i * row;
+                fft_complex *ob = out + (rb - in);
                 for (int32_t j = 0; j < T; ++j) {
-                    put<separate, scale, stream>(&rb[j], &ob[j], &a[rev_t[j]][rev_t[i]], inv);
+                    put<separate, scale, stream>(&rb[j], &ob[j], &copy[i][j], inv);
                 }
             }
         }
@@ -117,20 +131,22 @@ void exchange_tiles(fft_complex *in, fft_complex *out, int32_t bits, double inv)
 
 template <bool separate, bool scale>
 void exchange_tiles(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, double inv) {
+    if (n < wide_from) {
+        exchange_tiles<tbits, separate, scale, false>(in, out, bits, inv);
+        return;
+    }
 #if defined(__SSE2__)
-    // A separate out too large to stay in the last-level cache alongside in (2^20 samples,
-    // 16 MiB, and more) is written past the caches: its lines need not be fetched first nor push
-    // the samples still to be exchanged out of cache. A smaller one is better kept in cache,
-    // where the caller reads it next; streaming it costs a write to memory for every line.
-    if (separate && n >= (1 << 20) && (reinterpret_cast<uintptr_t>(out) & 15) == 0) {
-        exchange_tiles<separate, scale, true>(in, out, bits, inv);
+    // A separate out too large to stay in the last-level cache alongside in is written past the
+    // caches: its lines need not be fetched first nor push the samples still to be exchanged out
+    // of cache. A smaller one is better kept in cache, where the caller reads it next; streaming
+    // it costs a write to memory for every line.
+    if (separate && (reinterpret_cast<uintptr_t>(out) & 15) == 0) {
+        exchange_tiles<wide_tbits, separate, scale, true>(in, out, bits, inv);
         _mm_sfence(); // the streamed stores are seen by everyone before the call returns
         return;
     }
-#else
-    (void)n;
 #endif
-    exchange_tiles<separate, scale, false>(in, out, bits, inv);
+    exchange_tiles<wide_tbits, separate, scale, false>(in, out, bits, inv);
 }
 
 } // namespace

@@ -109,8 +109,8 @@ TEST_F(Differential, Radix2MatchesReferenceForEveryPowerOfTwo) {
                                  {"ifft", ref_ifft, &spectra_api::ifft}};
     for (const auto &pair : pairs) {
         for (kind k : kinds) {
-            // 2^21 once, on random values: from there on a separate out is written past the
-            // caches, by other instructions.
+            // Up to 2^20 for every kind, so that the wide tiles and the stores past the caches
+            // (from 2^19 on) meet every kind of input; 2^21 once more, on random values.
             const int largest = k == kind::random ? 21 : 20;
             for (int p = 0; p <= largest; p++) {
                 int n = 1 << p;
