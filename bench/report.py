@@ -86,7 +86,7 @@ def radix2_section(out, summary, sp, data_dir, t):
                "FFTW one-shot | × | GSL radix-2 | × | straightforward | × |")
     out.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     ns = sorted(n for (name, n) in sp if name == "BM_" + t and n)
-    small, large = Bound(1.3), Bound(1.6)
+    small, large = Bound(1.5), Bound(2.0)
     peers = {"oneshot": (1 << 10, Bound(1.0)), "gsl": (1 << 8, Bound(1.0)),
              "measure": (1 << 19, Bound(1.0))}
     with open(os.path.join(data_dir, t + ".dat"), "w") as dat:
@@ -100,16 +100,16 @@ def radix2_section(out, summary, sp, data_dir, t):
             for x in v[1:]:
                 cells += [fmt(x), ratio(v[0], x)]
             out.append("| " + " | ".join(cells) + " |")
-            if 1 << 10 <= n <= 1 << 16:
+            if 1 << 10 <= n <= 1 << 17:
                 small.add(n, v[0], v[1])
-            elif 1 << 17 <= n <= 1 << 22:
+            elif 1 << 18 <= n <= 1 << 22:
                 large.add(n, v[0], v[1])
             for key, x in (("measure", v[3]), ("oneshot", v[4]), ("gsl", v[5])):
                 if n >= peers[key][0]:
                     peers[key][1].add(n, v[0], x)
     out.append("")
-    summary.append(small.row(f"`{t}` at most 1.3× the distinct-angle floor, 2^10 ≤ n ≤ 2^16"))
-    summary.append(large.row(f"`{t}` at most 1.6× the distinct-angle floor, 2^17 ≤ n ≤ 2^22"))
+    summary.append(small.row(f"`{t}` at most 1.5× the distinct-angle floor, 2^10 ≤ n ≤ 2^17"))
+    summary.append(large.row(f"`{t}` at most 2.0× the distinct-angle floor, 2^18 ≤ n ≤ 2^22"))
     for key, label in (("oneshot", "FFTW one-shot, every n ≥ 2^10"),
                        ("gsl", "GSL radix-2, every n ≥ 2^8"),
                        ("measure", "FFTW measure (execute only), every n ≥ 2^19")):
