@@ -128,7 +128,8 @@ pids=()
 for dir in "${builds[@]}"; do
     filter=()
     case "$dir" in *-portable) filter=(--no-tests=error -R "$portable_filter") ;; esac
-    ctest --test-dir "$win/$dir" --output-on-failure -j"$jobs" "${filter[@]}" \
+    # A test that hangs under Wine fails after ten minutes instead of holding up the run.
+    ctest --test-dir "$win/$dir" --output-on-failure -j"$jobs" --timeout 600 "${filter[@]}" \
         >"$logs/tests-$dir.log" 2>&1 &
     pids+=($!)
 done

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <latch>
 #include <random>
 #include <string>
 #include <thread>
@@ -538,11 +538,17 @@ TEST(Concurrency, ThreadsGetTheSameBitsAsOneCallAlone) {
     const std::vector<unsigned char> alone = call_every_export();
     const int threads = 8, rounds = 3;
     std::vector<std::vector<unsigned char>> results(threads * rounds);
-    std::latch start(threads);
+    // The threads start together. They count in and spin rather than wait on a std::latch:
+    // mingw-w64's libstdc++ waits on atomics through a condition variable that can miss a
+    // wake-up, which left threads waiting forever under Wine.
+    std::atomic<int> arrived{0};
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
-            start.arrive_and_wait();
+            arrived.fetch_add(1);
+            while (arrived.load() < threads) {
+                std::this_thread::yield();
+            }
             for (int round = 0; round < rounds; ++round) {
                 results[t * rounds + round] = call_every_export();
             }
