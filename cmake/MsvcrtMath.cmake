@@ -1,4 +1,4 @@
-# use_msvcrt_math(TARGET): mingw-w64's import libraries of msvcrt.dll, 32-bit and 64-bit,
+# use_msvcrt_math(TARGET), for the INTERFACE target of how the library rounds: mingw-w64's import libraries of msvcrt.dll, 32-bit and 64-bit,
 # leave out its cos and sin, and the linker takes mingw-w64's own x87 versions (fsin, fcos)
 # instead, which lose most of their bits near multiples of pi (sin(pi) keeps 13 of 53).
 # An import library made from msvcrt_math.def and linked first takes them from the C
@@ -21,6 +21,6 @@ function(use_msvcrt_math target)
     add_custom_target(msvcrt_math DEPENDS ${lib})
   endif()
   add_dependencies(${target} msvcrt_math)
-  target_compile_options(${target} PRIVATE -fno-builtin-cos -fno-builtin-sin)
-  target_link_libraries(${target} PRIVATE ${lib})
+  target_compile_options(${target} INTERFACE -fno-builtin-cos -fno-builtin-sin)
+  target_link_libraries(${target} INTERFACE ${lib})
 endfunction()

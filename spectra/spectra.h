@@ -12,13 +12,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/* Only the library's own build marks its exports; everything else it defines stays hidden. */
-#if defined(SPECTRA_BUILD) && defined(__GNUC__) && !defined(_WIN32)
-#define SPECTRA_API __attribute__((visibility("default")))
-#else
-#define SPECTRA_API
-#endif
-
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -32,38 +25,38 @@ typedef struct fft_complex {
 /* The low nbits bits of index in reversed order (bit i becomes bit nbits - 1 - i). Bits moved
  * past bit 31 are lost; above 32 bits the extra steps take copies of the sign bit of index.
  * nbits <= 0 gives 0. */
-SPECTRA_API int32_t fft_bitr(int32_t index, int32_t nbits);
+int32_t fft_bitr(int32_t index, int32_t nbits);
 
 /* Exchanges the samples at a and b byte for byte, so every bit pattern (signed zeros, NaN
  * payloads, signalling NaNs) survives. a == b leaves the sample unchanged. */
-SPECTRA_API void fft_swap(fft_complex *a, fft_complex *b);
+void fft_swap(fft_complex *a, fft_complex *b);
 
 /* Forward radix-2 transform, unscaled: out[m] = sum over j of in[j] * exp(-2 pi i j m / n).
  * n must be a power of two up to 2^30. in (n samples) is the work area and ends holding the
  * same values as out (n samples); out may be in itself but must not otherwise overlap it.
  * n <= 0, or a positive n that is not a power of two, leaves both arrays untouched. */
-SPECTRA_API void fft(fft_complex *in, fft_complex *out, int32_t n);
+void fft(fft_complex *in, fft_complex *out, int32_t n);
 
 /* Inverse radix-2 transform: out[j] = (1/n) * sum over m of in[m] * exp(+2 pi i j m / n).
  * Arrays and counts as for fft; in ends holding n times out (the result before the division). */
-SPECTRA_API void ifft(fft_complex *in, fft_complex *out, int32_t n);
+void ifft(fft_complex *in, fft_complex *out, int32_t n);
 
 /* Direct forward transform for any n >= 1, unscaled, at a cost of n^2 cosines and sines.
  * in (n samples) is only read, out (n samples) only written; they must not overlap.
  * n <= 0 touches neither array. */
-SPECTRA_API void dft(const fft_complex *in, fft_complex *out, int32_t n);
+void dft(const fft_complex *in, fft_complex *out, int32_t n);
 
 /* Direct inverse transform for any n >= 1: the positive exponent, each sum divided by n.
  * Arrays and counts as for dft. */
-SPECTRA_API void idft(const fft_complex *in, fft_complex *out, int32_t n);
+void idft(const fft_complex *in, fft_complex *out, int32_t n);
 
 /* Integer probes, defined for every argument with 32-bit wrap-around:
  * test01(n) = n + 1 for -1 <= n <= 2^31 - 2, else 0.
  * test02(n) = 2^(n - 1) for 2 <= n <= 32 (-2^31 at 32), 1 for n <= 1, 0 for n >= 33.
  * test03(n) = (n - 1)! modulo 2^32 read as signed for n >= 2 (0 from 35 on), 1 for n <= 1. */
-SPECTRA_API int32_t test01(int32_t n);
-SPECTRA_API int32_t test02(int32_t n);
-SPECTRA_API int32_t test03(int32_t n);
+int32_t test01(int32_t n);
+int32_t test02(int32_t n);
+int32_t test03(int32_t n);
 
 #ifdef __cplusplus
 }

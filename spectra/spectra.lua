@@ -28,7 +28,7 @@ typedef struct fft_complex {
 } fft_complex;
 ]]
 end
-ffi.cdef [[
+local exports = [[
 int32_t fft_bitr(int32_t index, int32_t nbits);
 void fft_swap(fft_complex *a, fft_complex *b);
 void fft(fft_complex *in, fft_complex *out, int32_t n);
@@ -39,6 +39,7 @@ int32_t test01(int32_t n);
 int32_t test02(int32_t n);
 int32_t test03(int32_t n);
 ]]
+ffi.cdef(exports)
 
 local function load_library()
   local path = os.getenv("SPECTRA_LIBRARY")
@@ -65,8 +66,8 @@ local M = {
   -- The function values below do not keep the library loaded; this reference does.
   library = lib,
 }
-for _, name in ipairs({ "fft_bitr", "fft_swap", "fft", "ifft", "dft", "idft",
-                        "test01", "test02", "test03" }) do
+-- The functions declared above, each name once: "name(" in the declarations.
+for name in exports:gmatch("([%w_]+)%(") do
   M[name] = lib[name]
 end
 

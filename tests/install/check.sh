@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks of the installed tree, one per CTest test:
-#   check.sh stage|layout|pkgconfig|cmake-package|lua|man|luarocks|uninstall|root-then-user|
-#            deb-refused
+#   check.sh stage|layout|pkgconfig|cmake-package|build-tree|lua|man|luarocks|uninstall|
+#            root-then-user|deb-refused
 # CTest passes the folders, tools and versions in the environment (see CMakeLists.txt).
 set -euo pipefail
 
@@ -37,7 +37,7 @@ trap cleanup EXIT
 lib_file=libspectra.so.$LIB_VERSION
 docdir=$DATADIR/doc/scriptrun-spectra
 example=$docdir/examples/spectrum.lua
-exports="fft_bitr fft_swap fft ifft dft idft test01 test02 test03"
+exports=$EXPORTS # the export list, spectra/spectra.def
 
 # Every file and link of the installed tree, relative to its prefix: "path" for a
 # file, "path -> target" for a symbolic link. The exported targets' per-build-type
@@ -155,11 +155,21 @@ pkgconfig)
     export PKG_CONFIG_LIBDIR="$STAGE/$LIBDIR/pkgconfig" PKG_CONFIG_PATH=
     version=$("$PKG_CONFIG" --modversion spectra)
     [ "$version" = "$EXPECTED_VERSION" ] || fail "spectra.pc says version $version"
-    # The prefix is written out: the flags name the install's own folders.
-    cflags=$("$PKG_CONFIG" --cflags spectra | sed "s/ *$//")
-    [ "$cflags" = "-I$STAGE/$INCLUDEDIR" ] || fail "pkg-config --cflags spectra printed '$cflags'"
-    libs=$("$PKG_CONFIG" --libs spectra | sed "s/ *$//")
-    [ "$libs" = "-L$STAGE/$LIBDIR -lspectra" ] || fail "pkg-config --libs spectra printed '$libs'"
+    # The prefix is found from the file's own folder: the flags name the folders of the tree
+    # the file is in, also once the tree is moved.
+    pc_flags() { # the tree, then the flags pkg-config gives for it with their folders resolved
+        PKG_CONFIG_LIBDIR="$1/$LIBDIR/pkgconfig" "$PKG_CONFIG" --cflags --libs spectra |
+            sed -E "s/ *$//; s/ +/\n/g" | while read -r flag; do
+            case $flag in -[IL]/*) echo "${flag:0:2}$(realpath -m "${flag:2}")" ;; *) echo "$flag" ;; esac
+        done | paste -sd' '
+    }
+    flags=$(pc_flags "$STAGE")
+    [ "$flags" = "-I$STAGE/$INCLUDEDIR -L$STAGE/$LIBDIR -lspectra" ] ||
+        fail "pkg-config --cflags --libs spectra printed '$flags'"
+    cp -a "$STAGE" "$tmp/moved"
+    flags=$(pc_flags "$tmp/moved")
+    [ "$flags" = "-I$tmp/moved/$INCLUDEDIR -L$tmp/moved/$LIBDIR -lspectra" ] ||
+        fail "in a moved tree, pkg-config --cflags --libs spectra printed '$flags'"
     # shellcheck disable=SC2046,SC2086 # the flags are meant to split into words
     "$CC" $CONSUMER_CFLAGS -std=c11 -Wall -Wextra -Werror -pedantic -o "$tmp/consumer" \
         "$SRC_DIR/consumer.c" $("$PKG_CONFIG" --cflags --libs spectra) $CONSUMER_LDFLAGS
@@ -190,6 +200,24 @@ cmake-package)
         -DEXPECTED_VERSION="$((SO_VERSION + 1)).0" >/dev/null 2>&1; then
         fail "find_package accepted version $((SO_VERSION + 1)).0"
     fi
+    ;;
+
+build-tree)
+    scratch
+    # The library built from the sources as part of the consumer's own build (FetchContent),
+    # linked through the same spectra::spectra; the consumer runs against that build's library.
+    "$CMAKE" -S "$SRC_DIR/cmake-consumer" -B "$tmp/build" -DSPECTRA_SOURCE_DIR="$SOURCE_ROOT" \
+        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_FLAGS="$CONSUMER_CFLAGS" \
+        -DCMAKE_CXX_FLAGS="$CONSUMER_CFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$CONSUMER_LDFLAGS" \
+        >"$tmp/configure.log" 2>&1 ||
+        fail "configuring the consumer failed:"$'\n'"$(tail -n 30 "$tmp/configure.log")"
+    "$CMAKE" --build "$tmp/build" -j4 --target consumer_c consumer_cxx >"$tmp/build.log" 2>&1 ||
+        fail "building the consumer failed:"$'\n'"$(tail -n 30 "$tmp/build.log")"
+    for program in consumer_c consumer_cxx; do
+        printed=$("$tmp/build/$program") || fail "$program reported:"$'\n'"$printed"
+        [[ $(readlink -f "$printed") == "$tmp/build/"*/libspectra.so.$LIB_VERSION ]] ||
+            fail "$program ran against $printed, not the library of its build"
+    done
     ;;
 
 lua)
@@ -311,6 +339,19 @@ uninstall)
     if ! grep -q "No install into" "$tmp/again.log" || ! grep -qF "$prefix" "$tmp/again.log"; then
         fail "a second uninstall said:"$'\n'"$(cat "$tmp/again.log")"
     fi
+    # Staged with DESTDIR into the same prefix, installed there too: the uninstall with the same
+    # DESTDIR empties the stage and leaves the install in the prefix itself.
+    "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
+    mkdir "$tmp/dest"
+    DESTDIR=$tmp/dest "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
+    [ -x "$tmp/dest$prefix/$BINDIR/scriptrun" ] || fail "the install with DESTDIR put nothing in place"
+    DESTDIR=$tmp/dest "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" \
+        >"$tmp/uninstall.log" || fail "the uninstall with DESTDIR failed:"$'\n'"$(cat "$tmp/uninstall.log")"
+    [ -z "$(ls -A "$tmp/dest")" ] || fail "left by the uninstall with DESTDIR:"$'\n'"$(find "$tmp/dest")"
+    [ -x "$prefix/$BINDIR/scriptrun" ] || fail "the uninstall with DESTDIR removed files of $prefix"
+    "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" >"$tmp/uninstall.log" ||
+        fail "the uninstall failed:"$'\n'"$(cat "$tmp/uninstall.log")"
+    [ "$(cd "$prefix" && find . | sort)" = "$before" ] || fail "the last uninstall left files in $prefix"
     ;;
 
 root-then-user)

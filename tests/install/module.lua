@@ -7,11 +7,19 @@ local function check(ok, what)
   if not ok then bad[#bad + 1] = what end
 end
 
--- The nine fields are the library's own functions, not Lua wrappers.
-for _, name in ipairs({ "fft_bitr", "fft_swap", "fft", "ifft", "dft", "idft",
-                        "test01", "test02", "test03" }) do
-  check(type(s[name]) == "cdata" and tostring(ffi.typeof(s[name])):find("%(%)") ~= nil,
-        name .. " is not a C function")
+-- The fields named in the export list (EXPORTS, from spectra.def) are the library's own
+-- functions, not Lua wrappers, and no other field is one.
+local function is_c_function(v)
+  return type(v) == "cdata" and tostring(ffi.typeof(v)):find("%(%)") ~= nil
+end
+local exports = {}
+for name in (os.getenv("EXPORTS") or ""):gmatch("%S+") do
+  exports[name] = true
+  check(is_c_function(s[name]), name .. " is not a C function")
+end
+check(next(exports) ~= nil, "no export list in EXPORTS")
+for name, v in pairs(s) do
+  check(exports[name] or not is_c_function(v), name .. " is a C function but no export")
 end
 
 -- Integers cross the FFI as signed 32-bit values, wrap-around included.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "spectra.h"
+#include "spectra_exports.h"
 
 #include <cstdlib>
 #include <string>
@@ -43,22 +44,18 @@ inline std::string loader_error() {
 }
 #endif
 
-// The library's exports as resolved from one loaded copy.
+// The library's exports as resolved from one loaded copy, and their names in the order of their
+// numbers: the export list of spectra.def (spectra_exports.h is made from it).
 struct spectra_api {
     void *library;
-    decltype(&::fft_bitr) fft_bitr;
-    decltype(&::fft_swap) fft_swap;
-    decltype(&::fft) fft;
-    decltype(&::ifft) ifft;
-    decltype(&::dft) dft;
-    decltype(&::idft) idft;
-    decltype(&::test01) test01;
-    decltype(&::test02) test02;
-    decltype(&::test03) test03;
+#define SPECTRA_FIELD(name) decltype(&::name) name;
+    SPECTRA_EXPORT_LIST(SPECTRA_FIELD)
+#undef SPECTRA_FIELD
 };
 
-inline constexpr const char *spectra_export_names[] = {
-    "fft_bitr", "fft_swap", "fft", "ifft", "dft", "idft", "test01", "test02", "test03"};
+#define SPECTRA_NAME(name) #name,
+inline constexpr const char *spectra_export_names[] = {SPECTRA_EXPORT_LIST(SPECTRA_NAME)};
+#undef SPECTRA_NAME
 
 // The library to load: SPECTRA_LIBRARY from the environment when set (a test run elsewhere
 // than in the build tree), else the path that the build compiled in.
@@ -81,15 +78,10 @@ inline bool spectra_load(const std::string &path, spectra_api &api, std::string 
         error = "cannot load " + path + ": " + loader_error();
         return false;
     }
-    const bool all = loader_resolve(api.library, "fft_bitr", api.fft_bitr) &&
-                     loader_resolve(api.library, "fft_swap", api.fft_swap) &&
-                     loader_resolve(api.library, "fft", api.fft) &&
-                     loader_resolve(api.library, "ifft", api.ifft) &&
-                     loader_resolve(api.library, "dft", api.dft) &&
-                     loader_resolve(api.library, "idft", api.idft) &&
-                     loader_resolve(api.library, "test01", api.test01) &&
-                     loader_resolve(api.library, "test02", api.test02) &&
-                     loader_resolve(api.library, "test03", api.test03);
+    bool all = true;
+#define SPECTRA_RESOLVE(name) all = all && loader_resolve(api.library, #name, api.name);
+    SPECTRA_EXPORT_LIST(SPECTRA_RESOLVE)
+#undef SPECTRA_RESOLVE
     if (!all) {
         error = path + " lacks an export: " + loader_error();
     }

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "spectra_exports.h"
+
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
-const char *const names[] = {"fft_bitr", "fft_swap", "fft",    "ifft",  "dft",
-                             "idft",     "test01",   "test02", "test03"};
+// The export list of spectra.def, in the order of the numbers.
+#define SPECTRA_NAME(name) #name,
+const char *const names[] = {SPECTRA_EXPORT_LIST(SPECTRA_NAME)};
+#undef SPECTRA_NAME
+const WORD count = WORD(std::size(names));
 
 HMODULE library() {
     static HMODULE dll = LoadLibraryA("spectra.dll");
@@ -22,13 +28,13 @@ FARPROC by_ordinal(WORD ordinal) {
 
 TEST(SpectraDll, NamesAndOrdinalsGiveTheSameEntry) {
     ASSERT_NE(library(), nullptr) << "LoadLibrary(spectra.dll) failed: " << GetLastError();
-    for (WORD i = 0; i < 9; ++i) {
+    for (WORD i = 0; i < count; ++i) {
         FARPROC named = GetProcAddress(library(), names[i]);
         EXPECT_NE(named, nullptr) << names[i];
         EXPECT_EQ(named, by_ordinal(WORD(i + 1))) << names[i] << " is not number " << i + 1;
     }
     EXPECT_EQ(by_ordinal(0), nullptr);
-    EXPECT_EQ(by_ordinal(10), nullptr);
+    EXPECT_EQ(by_ordinal(WORD(count + 1)), nullptr);
 }
 
 TEST(SpectraDll, ExportsNothingElse) {
