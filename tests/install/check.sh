@@ -312,6 +312,36 @@ END
     # luajit -b, which the bytecode tests use, still finds jit.bcsave with that path.
     echo 'return 1' | LUA_PATH=$lua_path "$LUAJIT" -b - "$tmp/one.luac" ||
         fail "luajit -b fails with LUA_PATH=$lua_path"
+    # The README's lines as they stand, in a home folder of their own, offline (the rockspec of
+    # this build, whatever its folder): the rock in ~/.luarocks, luajit taking the module from
+    # there, and its removal leaving LuaRocks' configuration and emptied index alone. Run by
+    # root in CI and by a user in install.root-then-user. A sanitized library does not load
+    # into luajit.
+    [[ $CONSUMER_LDFLAGS == *-fsanitize=* ]] && exit 0
+    readme_block() { # the fenced block after the line that matches $1
+        awk -v start="$1" '$0 ~ start { found = 1 } found && /^```/ { n++; next }
+            found && n == 1 { print } n == 2 { exit }' "$SOURCE_ROOT/README.md"
+    }
+    lines=$(readme_block '^[*][*]LuaRocks[*][*]')
+    removal=$(readme_block '^[*][*]Removal[*][*]' | grep '^luarocks ')
+    [[ $lines == *"luarocks "*" make "* && $removal == *" remove "* ]] ||
+        fail "the README has no LuaRocks lines:"$'\n'"$lines"$'\n'"$removal"
+    home=$tmp/readme-home
+    mkdir -p "$home"
+    # USER as a login shell sets it: LuaRocks tells root by it.
+    out=$(cd "$SOURCE_ROOT" && env -u LUA_PATH HOME="$home" USER="$(id -un)" \
+        SPECTRA_LIBRARY="$STAGE/$LIBDIR/$lib_file" \
+        bash -euo pipefail -c "${lines//build\//$BUILD_DIR/}" 2>&1 </dev/null) ||
+        fail "the README's LuaRocks lines failed:"$'\n'"$out"
+    [ "$(tail -n 1 <<<"$out")" = $'42\t'"$home/.luarocks/share/lua/5.1/spectra.lua" ] ||
+        fail "the README's LuaRocks lines printed:"$'\n'"$out"
+    out=$(cd "$SOURCE_ROOT" && HOME="$home" USER="$(id -un)" bash -euo pipefail -c "$removal" 2>&1 </dev/null) ||
+        fail "the README's removal of the rock failed:"$'\n'"$out"
+    left=$(cd "$home" && find . ! -type d | sort | paste -sd' ')
+    [ "$left" = "./.luarocks/config-5.1.lua ./.luarocks/lib/luarocks/rocks-5.1/manifest" ] ||
+        fail "left by the removal of the rock: $left"
+    ! grep -q spectra "$home/.luarocks/lib/luarocks/rocks-5.1/manifest" ||
+        fail "the tree's index still names the rock"
     ;;
 
 uninstall)
