@@ -143,10 +143,10 @@ from_root() { # root, program...
 pkgconfig() {
     local b=$tmp/pc
     mkdir -p "$b"
-    # The file names /usr; the sysroot moves it into the scratch root.
+    # The file finds its prefix, /usr, from its own folder, here in the scratch root.
     export PKG_CONFIG_LIBDIR="$full/$lib/pkgconfig" PKG_CONFIG_PATH= PKG_CONFIG_SYSROOT_DIR="$full"
     [ "$(pkg-config --modversion spectra)" = "$version" ]
-    grep -qx 'prefix=/usr' "$full/$lib/pkgconfig/spectra.pc"
+    [ "$(realpath -m "$(pkg-config --variable=prefix spectra)")" = "$full/usr" ]
     # shellcheck disable=SC2046 # the flags split into words
     cc -std=c11 -Wall -Wextra -Werror -pedantic -o "$b/consumer" "$src/tests/install/consumer.c" \
         $(pkg-config --cflags --libs spectra)
