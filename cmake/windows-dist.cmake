@@ -50,10 +50,10 @@ if(TARGET spectra)
                      DEPENDS ${PROJECT_SOURCE_DIR}/spectra/spectra.def VERBATIM)
   add_custom_target(spectra_ms_import ALL DEPENDS ${ms_import})
 
-  install(TARGETS spectra RUNTIME DESTINATION ${arch} ARCHIVE DESTINATION ${arch})
+  install(TARGETS spectra RUNTIME DESTINATION ${arch} ARCHIVE DESTINATION ${arch}
+          FILE_SET HEADERS DESTINATION .)
   install(FILES ${ms_import} DESTINATION ${arch})
-  install(FILES ${PROJECT_SOURCE_DIR}/spectra/spectra.h ${PROJECT_SOURCE_DIR}/spectra/spectra.def
-          DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/spectra/spectra.def DESTINATION .)
 endif()
 
 if(TARGET scriptrun AND TARGET spectra)
