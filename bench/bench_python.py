@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """What a Python caller of libspectra pays and gets: spectra.fft beside the library's fft
 called directly through ctypes on a prepared array, and beside numpy.fft.fft, at n = 64, 2^10,
-2^16 and 2^20, in one run on one core. Writes a Markdown report and prints it.
+2^14, 2^16 and 2^20, in one run on one core. Writes a Markdown report and prints it.
 
     /usr/bin/python3 bench/bench_python.py [--library PATH] [--report PATH] [--cpu N]
 
@@ -17,7 +17,7 @@ import sys
 import timeit
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SIZES = [64, 2**10, 2**16, 2**20]
+SIZES = [64, 2**10, 2**14, 2**16, 2**20]
 # Each timing runs its statement for at least this long; the best of the rounds is kept.
 SAMPLE_SECONDS = 0.05
 ROUNDS = 9
@@ -68,6 +68,7 @@ def measure(n, np, spectra):
     # to infinities and NaNs, which SSE2 and AVX work on at the same speed as on other numbers.
     variants = {
         "direct": "call(address, address, n)",
+        "direct, address each call": "call(prepared.ctypes.data, prepared.ctypes.data, n)",
         "copy+direct": "b = x.copy(); a = b.ctypes.data; call(a, a, n)",
         "module": "spectra.fft(x)",
         "module out=": "spectra.fft(x, out=out)",
@@ -114,29 +115,32 @@ def main():
     lines = [
         "# spectra from Python",
         "",
-        f"`spectra.fft` of a fresh `complex128` array against the library's `fft` called "
-        f"through ctypes on a prepared array (in place, as the module calls it) and against "
-        f"`numpy.fft.fft` {np.__version__}, on CPU {cpu} alone, Python "
-        f"{platform.python_version()}, {platform.machine()}; the best of {ROUNDS} interleaved "
-        f"rounds of at least {SAMPLE_SECONDS * 1e3:.0f} ms each. `copy+direct` is a copy of "
-        f"the input into a fresh array and the direct call: the least any module that leaves "
-        f"its input alone can take.",
+        f"`spectra.fft` of a fresh `complex128` array (and into an `out=` array) against the "
+        f"library's `fft` called through ctypes (`spectra.library.fft`, its argument types "
+        f"declared) on a prepared array, in place as the module calls it, its address taken "
+        f"once (`direct`) or on each call with `a.ctypes.data` as ctypes code often does; "
+        f"against a copy of the input into a fresh array and the direct call (`copy+direct`), "
+        f"the least a transform that leaves its input alone can take; and against "
+        f"`numpy.fft.fft` (numpy {np.__version__}). Python {platform.python_version()}, "
+        f"{platform.machine()}, on CPU {cpu} alone; the best of {ROUNDS} interleaved rounds of "
+        f"at least {SAMPLE_SECONDS * 1e3:.0f} ms each.",
         "",
-        "| n | direct | copy+direct | module | module, out= | numpy.fft | module / direct "
-        "| module out= / direct | numpy.fft / module |",
-        "|---|---|---|---|---|---|---|---|---|",
+        "| n | direct | address each call | copy+direct | module | module, out= | numpy.fft "
+        "| module / direct | out= / direct | numpy.fft / module |",
+        "|---|---|---|---|---|---|---|---|---|---|",
     ]
     for n, t in rows:
         lines.append(
-            f"| {n} | {show_time(t['direct'])} | {show_time(t['copy+direct'])} "
-            f"| {show_time(t['module'])} | {show_time(t['module out='])} "
-            f"| {show_time(t['numpy'])} | {t['module'] / t['direct']:.2f} "
-            f"| {t['module out='] / t['direct']:.2f} | {t['numpy'] / t['module']:.2f} |"
+            f"| {n} | {show_time(t['direct'])} | {show_time(t['direct, address each call'])} "
+            f"| {show_time(t['copy+direct'])} | {show_time(t['module'])} "
+            f"| {show_time(t['module out='])} | {show_time(t['numpy'])} "
+            f"| {t['module'] / t['direct']:.2f} | {t['module out='] / t['direct']:.2f} "
+            f"| {t['numpy'] / t['module']:.2f} |"
         )
     lines += [
         "",
-        "Targets: module / direct at most 2.0 at n = 64 and 1.25 from 2^10 on; numpy.fft / module "
-        "above 1 from 2^14 on.",
+        "Targets: module / direct at most 2.0 at n = 64 and 1.25 from 2^10 on; numpy.fft / "
+        "module above 1 from 2^14 on.",
         "",
     ]
     report = "\n".join(lines)

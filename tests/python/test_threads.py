@@ -4,7 +4,6 @@ GIL, shown by the order of events rather than by any timing."""
 import sys
 import threading
 
-import numpy as np
 import pytest
 
 import spectra
