@@ -11,16 +11,18 @@ unless --report names another file.
 """
 
 import argparse
+import ctypes
 import os
 import platform
+import statistics
 import sys
 import timeit
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SIZES = [64, 2**10, 2**14, 2**16, 2**20]
 # Each timing runs its statement for at least this long; the best of the rounds is kept.
-SAMPLE_SECONDS = 0.05
-ROUNDS = 9
+SAMPLE_SECONDS = 0.03
+ROUNDS = 15
 
 
 def parse_arguments():
@@ -63,24 +65,37 @@ def measure(n, np, spectra):
         "prepared": prepared,
         "address": address,
         "n": n,
+        "addressof": ctypes.addressof,
+        "c_char": ctypes.c_char,
     }
     # The direct call transforms the prepared array in place again and again: its values grow
-    # to infinities and NaNs, which SSE2 and AVX work on at the same speed as on other numbers.
+    # to infinities and NaNs, on which the transform takes the time it takes on finite samples
+    # (measured within 2% at each n here, call by call on fresh copies).
     variants = {
         "direct": "call(address, address, n)",
         "direct, address each call": "call(prepared.ctypes.data, prepared.ctypes.data, n)",
-        "copy+direct": "b = x.copy(); a = b.ctypes.data; call(a, a, n)",
+        "copy+direct": "b = x.copy(); a = addressof(c_char.from_buffer(b)); call(a, a, n)",
         "module": "spectra.fft(x)",
         "module out=": "spectra.fft(x, out=out)",
         "numpy": "np.fft.fft(x)",
     }
     loops = {name: loops_for(statement, names) for name, statement in variants.items()}
-    best = {name: float("inf") for name in variants}
+    rounds = {name: [] for name in variants}
     for _ in range(ROUNDS):
         for name, statement in variants.items():
             took = timeit.Timer(statement, globals=names).timeit(loops[name]) / loops[name]
-            best[name] = min(best[name], took)
-    return best
+            rounds[name].append(took)
+    return rounds
+
+
+def best(rounds, name):
+    return min(rounds[name])
+
+
+def ratio(rounds, name, base):
+    """The median over the rounds of name's time over base's in the same round: the load of a
+    shared machine changes from second to second, alike for the variants of one round."""
+    return statistics.median(a / b for a, b in zip(rounds[name], rounds[base]))
 
 
 def show_time(seconds):
@@ -104,11 +119,11 @@ def main():
 
     rows = []
     for n in SIZES:
-        t = measure(n, np, spectra)
-        rows.append((n, t))
+        r = measure(n, np, spectra)
+        rows.append((n, r))
         print(
-            f"n = {n}: module {t['module'] / t['direct']:.2f}x the direct call, "
-            f"numpy.fft {t['numpy'] / t['module']:.2f}x the module",
+            f"n = {n}: module {ratio(r, 'module', 'direct'):.2f}x the direct call, "
+            f"numpy.fft {ratio(r, 'numpy', 'module'):.2f}x the module",
             file=sys.stderr,
         )
 
@@ -122,20 +137,23 @@ def main():
         f"against a copy of the input into a fresh array and the direct call (`copy+direct`), "
         f"the least a transform that leaves its input alone can take; and against "
         f"`numpy.fft.fft` (numpy {np.__version__}). Python {platform.python_version()}, "
-        f"{platform.machine()}, on CPU {cpu} alone; the best of {ROUNDS} interleaved rounds of "
-        f"at least {SAMPLE_SECONDS * 1e3:.0f} ms each.",
+        f"{platform.machine()}, on CPU {cpu} alone, in {ROUNDS} rounds of at least "
+        f"{SAMPLE_SECONDS * 1e3:.0f} ms per variant, the variants in turn: the times are the "
+        f"best of the rounds, the ratios the median of each round's ratio.",
         "",
         "| n | direct | address each call | copy+direct | module | module, out= | numpy.fft "
         "| module / direct | out= / direct | numpy.fft / module |",
         "|---|---|---|---|---|---|---|---|---|---|",
     ]
-    for n, t in rows:
+    for n, r in rows:
+        times = " | ".join(
+            show_time(best(r, name))
+            for name in ["direct", "direct, address each call", "copy+direct", "module",
+                         "module out=", "numpy"]
+        )
         lines.append(
-            f"| {n} | {show_time(t['direct'])} | {show_time(t['direct, address each call'])} "
-            f"| {show_time(t['copy+direct'])} | {show_time(t['module'])} "
-            f"| {show_time(t['module out='])} | {show_time(t['numpy'])} "
-            f"| {t['module'] / t['direct']:.2f} | {t['module out='] / t['direct']:.2f} "
-            f"| {t['numpy'] / t['module']:.2f} |"
+            f"| {n} | {times} | {ratio(r, 'module', 'direct'):.2f} "
+            f"| {ratio(r, 'module out=', 'direct'):.2f} | {ratio(r, 'numpy', 'module'):.2f} |"
         )
     lines += [
         "",

@@ -1,9 +1,12 @@
 """The module's other faces: the integer probes on Python integers, how it finds the library,
 and what help() and its examples say."""
 
+import contextlib
 import doctest
+import io
 import os
 import pydoc
+import re
 import subprocess
 import sys
 
@@ -123,3 +126,25 @@ def test_examples_in_the_docstrings():
 
 def test_package_is_typed():
     assert os.path.isfile(os.path.join(os.path.dirname(spectra.__file__), "py.typed"))
+
+
+def test_the_examples_of_the_docs_page():
+    # docs/python.md: its session at the top runs as shown, and its example program prints the
+    # lines the page shows after it.
+    root = os.path.dirname(os.path.abspath(os.environ["SPECTRA_MODULE_DIR"]))
+    with open(os.path.join(root, "docs", "python.md"), encoding="utf-8") as f:
+        page = f.read()
+    blocks = re.findall(r"```(\w*)\n(.*?)```", page, re.S)
+    session = [text for kind, text in blocks if kind == "python" and text.startswith(">>>")]
+    programs = [(i, text) for i, (kind, text) in enumerate(blocks)
+                if kind == "python" and not text.startswith(">>>")]
+    assert len(session) == 1 and len(programs) == 1
+    test = doctest.DocTestParser().get_doctest(session[0], {}, "docs/python.md", None, 0)
+    runner = doctest.DocTestRunner()
+    runner.run(test)
+    assert runner.summarize(verbose=False).failed == 0
+    index, program = programs[0]
+    printed = io.StringIO()
+    with contextlib.redirect_stdout(printed):
+        exec(compile(program, "docs/python.md", "exec"), {})
+    assert printed.getvalue() == blocks[index + 1][1]
