@@ -95,11 +95,12 @@ _INT32_MAX = 2**31 - 1
 _RADIX2_MAX = 2**30
 # Kinds numpy turns into complex128 by value: bool, signed, unsigned, float, complex.
 _NUMERIC_KINDS = "biufc"
-# fft and ifft of one line into a fresh result, the commonest call, take a path of their own
-# with nothing beyond its checks, the copy and the call, written out in each: at 64 samples
-# the general path, or one function call more, costs a tenth to a fifth of the transform. Its
-# call skips ctypes' conversion of the arguments (the buffer's address is passed as it is,
-# the count as a C int).
+# fft and ifft of one line, the commonest call, take a path of their own with nothing beyond
+# its checks, the copy and the call, written out in each: at 64 samples the general path, or
+# one function call more, costs a tenth to a half of the transform. Its call skips ctypes'
+# conversion of the arguments (the buffer's address is passed as it is, the count as a C int).
+# out= takes it when it is a plain complex128 array of x's shape, C-contiguous, aligned and
+# writable; any other goes to the general path, which says what is wrong with it.
 _RADIX2_LENGTHS = frozenset(2**k for k in range(31))
 
 
@@ -293,11 +294,21 @@ def fft(
     >>> spectra.fft([1, 2, 3, 4])[3]   # the quarter turn's cosine is not 0
     (-1.9999999999999998-2j)
     """
-    if type(axis) is int and axis == -1 and out is None:
-        # The commonest call, inline: see _RADIX2_LENGTHS.
+    if type(axis) is int and axis == -1:
+        # The commonest calls, inline: see _RADIX2_LENGTHS.
         x = np.asarray(x)
         if x.ndim == 1 and x.shape[0] in _RADIX2_LENGTHS and x.dtype.kind in _NUMERIC_KINDS:
-            out = x.astype(_C128)
+            if out is None:
+                out = x.astype(_C128)
+            elif (
+                type(out) is np.ndarray
+                and out.dtype == _C128
+                and out.shape == x.shape
+                and out.flags.carray
+            ):
+                out[...] = x
+            else:
+                return _transform(_lib_fft, "fft", x, out, axis, True)
             first = _byref(_from_buffer(out))
             _bare_fft(first, first, x.shape[0])
             return out
@@ -355,11 +366,21 @@ def ifft(
     --------
     fft : the forward transform. idft : the same sums for any length.
     """
-    if type(axis) is int and axis == -1 and out is None:
-        # The commonest call, inline: see _RADIX2_LENGTHS.
+    if type(axis) is int and axis == -1:
+        # The commonest calls, inline: see _RADIX2_LENGTHS.
         x = np.asarray(x)
         if x.ndim == 1 and x.shape[0] in _RADIX2_LENGTHS and x.dtype.kind in _NUMERIC_KINDS:
-            out = x.astype(_C128)
+            if out is None:
+                out = x.astype(_C128)
+            elif (
+                type(out) is np.ndarray
+                and out.dtype == _C128
+                and out.shape == x.shape
+                and out.flags.carray
+            ):
+                out[...] = x
+            else:
+                return _transform(_lib_ifft, "ifft", x, out, axis, True)
             first = _byref(_from_buffer(out))
             _bare_ifft(first, first, x.shape[0])
             return out

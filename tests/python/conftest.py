@@ -53,10 +53,13 @@ def assert_same_bits(got, want, what):
     assert got.dtype == np.complex128, f"{what}: dtype {got.dtype}"
     assert got.shape == want.shape, f"{what}: shape {got.shape}, want {want.shape}"
     diff = np.flatnonzero(bits(got).ravel() != bits(want).ravel())
-    assert diff.size == 0, (
-        f"{what}: {diff.size} of {got.size * 2} doubles differ, first at double {diff[0]}: "
-        f"{got.view(np.float64).ravel()[diff[0]]!r} against {want.view(np.float64).ravel()[diff[0]]!r}"
-    )
+    if diff.size:
+        first = diff[0]
+        have, should = got.view(np.float64).ravel()[first], want.view(np.float64).ravel()[first]
+        raise AssertionError(
+            f"{what}: {diff.size} of {got.size * 2} doubles differ, first at double {first}: "
+            f"{have!r} against {should!r}"
+        )
 
 
 def random_samples(n, seed=0, scale=1.0):

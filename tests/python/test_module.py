@@ -106,7 +106,8 @@ def test_library_found_by_its_soname():
 def test_a_missing_library_fails_the_import_with_its_path():
     run = python("import spectra", SPECTRA_LIBRARY="/nonexistent/libspectra.so.1")
     assert run.returncode != 0
-    assert "ImportError: spectra: cannot load the library: /nonexistent/libspectra.so.1" in run.stderr
+    want = "ImportError: spectra: cannot load the library: /nonexistent/libspectra.so.1"
+    assert want in run.stderr, run.stderr
 
 
 @pytest.mark.parametrize("name", ["fft", "ifft", "dft", "idft"])

@@ -1,7 +1,7 @@
 """out= is written and returned, and the memory a call takes is what the docs say: nothing
-beyond out along the last axis, the result alone without out, one or two work arrays
-along another axis. numpy reports every array it allocates to tracemalloc, so the peak of traced memory
-during a call shows any copy the module makes."""
+beyond out along the last axis, the result alone without out, one or two work arrays along
+another axis. numpy reports every array it allocates to tracemalloc, so the peak of traced
+memory during a call shows any copy the module makes."""
 
 import tracemalloc
 
