@@ -38,14 +38,13 @@ def test_four_threads_give_the_bits_of_one(name, n, rounds):
             assert_same_bits(result, want, f"{name}, thread {k}, round {r}")
 
 
-def test_the_gil_is_released_while_the_library_runs():
-    # With a switch interval far longer than the test, a thread holding the GIL keeps it
-    # until it blocks or releases it. The main thread marks the start of a library call, wakes
-    # the watcher and calls dft on an input it uses where it lies (nothing else in the call
-    # lets the GIL go); the watcher can run, and read the mark, only while the GIL is free. If
-    # the call kept the GIL, the watcher would first run when the main thread waits for it
-    # in join(), after the call, and read the mark set after the call.
-    x = random_samples(2048, seed=8)
+def watched_call(x):
+    """What a second thread reads of a mark set around one library call, the switch interval
+    far longer than the test: a thread holding the GIL then keeps it until it blocks or lets
+    it go. The main thread marks the call, wakes the watcher and calls dft on an input that it
+    uses where it lies (nothing else in the call lets the GIL go); the watcher can run, and
+    read the mark, only while the GIL is free. Were it held through the call, the watcher
+    would first run when the main thread waits for it in join(), after the call."""
     wake = threading.Event()
     seen = []
     mark = ["before"]
@@ -54,16 +53,26 @@ def test_the_gil_is_released_while_the_library_runs():
         wake.wait()
         seen.append(mark[0])
 
+    t = threading.Thread(target=watcher)
+    t.start()
+    mark[0] = "in the call"
+    wake.set()
+    spectra.dft(x)
+    mark[0] = "after the call"
+    t.join()
+    return seen[0]
+
+
+def test_the_gil_is_released_while_the_library_runs():
+    # A loaded machine may wake the watcher only after a call of some 50 ms has ended, so a
+    # few tries are allowed; a call that kept the GIL would show "after the call" in each.
+    x = random_samples(2048, seed=8)
     interval = sys.getswitchinterval()
     sys.setswitchinterval(1000.0)
+    seen = []
     try:
-        t = threading.Thread(target=watcher)
-        t.start()
-        mark[0] = "in the call"
-        wake.set()
-        spectra.dft(x)
-        mark[0] = "after the call"
-        t.join()
+        while len(seen) < 5 and "in the call" not in seen:
+            seen.append(watched_call(x))
     finally:
         sys.setswitchinterval(interval)
-    assert seen == ["in the call"]
+    assert "in the call" in seen, f"the watcher read {seen}"
