@@ -5,7 +5,8 @@
 # 32-bit and the 64-bit spectra.dll under Wine are measured too (tools/bench-windows.sh) and
 # merged in (the accuracy report takes the 32-bit DLL's rows); with --accuracy (after --windows,
 # if both), only the accuracy report is written. Other arguments go to every benchmark program
-# (e.g. --benchmark_filter=fft), and a run given any leaves the accuracy report alone.
+# (e.g. --benchmark_filter=fft), and a run given any leaves the accuracy report and the Python
+# module's benchmark (bench/bench_python.py) alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 windows=()
@@ -44,5 +45,7 @@ fi
 gnuplot -e "dir='$results'; out='$root/docs/benchmarks.png'" "$root/bench/plot.gp"
 echo "wrote docs/benchmarks.md and docs/benchmarks.png"
 if (($# == 0)); then
+    # The Python module beside the library's own call and numpy.fft: build-bench/bench-python.md.
+    cmake --build "$build" --target bench_python
     bash "$root/tools/bench-accuracy.sh" "$build" "${accuracy_windows[@]}"
 fi

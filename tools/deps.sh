@@ -5,7 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 pkgs=(cmake g++ make pkg-config luajit libluajit-5.1-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libfftw3-dev man-db dpkg-dev file clang-format luarocks "$@")
+      libbenchmark-dev libfftw3-dev man-db dpkg-dev file clang-format luarocks python3-numpy
+      python3-pytest "$@")
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks of the installed tree, one per CTest test:
-#   check.sh stage|layout|pkgconfig|cmake-package|build-tree|lua|man|luarocks|uninstall|
-#            root-then-user|deb-refused
+#   check.sh stage|layout|pkgconfig|cmake-package|build-tree|lua|man|luarocks|python|
+#            uninstall|root-then-user|deb-refused
 # CTest passes the folders, tools and versions in the environment (see CMakeLists.txt).
 set -euo pipefail
 
@@ -60,8 +60,11 @@ $DATADIR/lua/5.1/spectra.lua
 $example
 $docdir/copyright
 $docdir/changelog.gz
+$PYTHON_DIR/spectra/__init__.py
+$PYTHON_DIR/spectra/py.typed
 END
     for f in $exports; do echo "$MANDIR/man3/$f.3.gz -> spectra.3.gz"; done
+    [ -z "$PYTHON_CACHE_TAG" ] || echo "$PYTHON_DIR/spectra/__pycache__/__init__.$PYTHON_CACHE_TAG.pyc"
 }
 
 # Compares a listing (same form as the manifest) with the manifest, both ways.
@@ -344,6 +347,31 @@ END
         fail "the tree's index still names the rock"
     ;;
 
+python)
+    scratch
+    [[ $CONSUMER_LDFLAGS != *-fsanitize=* ]] || { echo "skipped: a sanitized library"; exit 77; }
+    # The staged module, found as under a prefix of one's own (PYTHONPATH), with the library
+    # found by its SONAME; -B: the layout check lists every file of the stage.
+    printf '%s\n' 'import spectra' \
+        'print(spectra.__file__)' \
+        'print(*{l.split()[-1] for l in open("/proc/self/maps") if "libspectra" in l})' \
+        'print(spectra.fft([1, 2, 3, 4])[1], spectra.dft([1, 2, 3])[0], spectra.test01(41))' \
+        >"$tmp/module.py"
+    out=$(cd "$tmp" && env -u SPECTRA_LIBRARY PYTHONPATH="$STAGE/$PYTHON_DIR" \
+        LD_LIBRARY_PATH="$STAGE/$LIBDIR" "$PYTHON" -B "$tmp/module.py" 2>&1) ||
+        fail "the staged module did not run:"$'\n'"$out"
+    mapfile -t lines <<<"$out"
+    [ "${lines[0]}" = "$STAGE/$PYTHON_DIR/spectra/__init__.py" ] || fail "spectra came from ${lines[0]}"
+    [ "$(readlink -f "${lines[1]}")" = "$(readlink -f "$STAGE/$LIBDIR/$lib_file")" ] ||
+        fail "the module loaded ${lines[1]}, not the staged library"
+    [ "${lines[2]}" = "(-2+2j) (6+0j) 42" ] || fail "the module printed '${lines[2]}'"
+    # Under /usr/local the module's folder is one that Debian's Python searches by itself.
+    if [ "$PREFIX" = /usr/local ]; then
+        "$PYTHON" -c 'import sys; print("\n".join(sys.path))' | grep -qxF "$PREFIX/$PYTHON_DIR" ||
+            fail "$PYTHON does not search $PREFIX/$PYTHON_DIR"
+    fi
+    ;;
+
 uninstall)
     scratch
     keep_manifest
@@ -357,6 +385,10 @@ uninstall)
     "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
     "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
     [ -x "$prefix/$BINDIR/scriptrun" ] || fail "the install put nothing in place"
+    # Python's first import of the module writes nothing there: it finds the module compiled.
+    env -u PYTHONDONTWRITEBYTECODE PYTHONPATH="$prefix/$PYTHON_DIR" "$PYTHON" -c \
+        'import importlib.util as u; s = u.find_spec("spectra"); s.loader.get_code("spectra")' ||
+        fail "$PYTHON cannot read the installed module"
     "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" >"$tmp/uninstall.log" ||
         fail "the uninstall failed:"$'\n'"$(cat "$tmp/uninstall.log")"
     after=$(cd "$prefix" && find . | sort)

@@ -1,0 +1,99 @@
+"""Each misuse the library would take silently (or crash on) raises a clear error instead, whose
+text names the function and the bad value, and nothing is written."""
+
+import numpy as np
+import pytest
+
+import spectra
+from conftest import assert_same_bits
+
+# Arrays of 2**30 + 1 and 2**31 samples that take no memory: every sample is the same one.
+HUGE_ODD = np.broadcast_to(np.complex128(0), (2**30 + 1,))
+HUGE_POWER = np.broadcast_to(np.complex128(0), (2**31,))
+SAMPLES = np.arange(8, dtype=np.complex128)
+
+# (what, call, exception, words the message holds)
+ERRORS = [
+    ("fft of 6", lambda: spectra.fft(np.zeros(6)), ValueError, ["fft", "6", "power of two"]),
+    ("ifft of 12 along 0", lambda: spectra.ifft(np.zeros((12, 4)), axis=0), ValueError,
+     ["ifft", "12", "axis 0", "power of two"]),
+    ("fft of 2**30 + 1", lambda: spectra.fft(HUGE_ODD), ValueError, ["1073741825", "2**30"]),
+    ("ifft of 2**31", lambda: spectra.ifft(HUGE_POWER), ValueError, ["2147483648", "2**30"]),
+    ("dft of 2**31", lambda: spectra.dft(HUGE_POWER), ValueError,
+     ["dft", "2147483648", "2**31 - 1"]),
+    ("idft of 2**31", lambda: spectra.idft(HUGE_POWER), ValueError, ["idft", "2147483648"]),
+    ("fft of a scalar", lambda: spectra.fft(3.0), ValueError, ["fft", "scalar"]),
+    ("axis out of range", lambda: spectra.dft(SAMPLES, axis=1), np.AxisError, ["dft", "axis 1"]),
+    ("axis not an integer", lambda: spectra.fft(SAMPLES, axis=0.0), TypeError, ["axis", "float"]),
+    ("text", lambda: spectra.fft(["a", "b"]), TypeError, ["fft", "<U1", "complex"]),
+    ("dates", lambda: spectra.dft(np.array(["2026-12-24"], "datetime64[D]")), TypeError,
+     ["dft", "datetime64", "complex"]),
+    ("objects", lambda: spectra.idft([object(), 1]), TypeError, ["idft", "complex"]),
+    ("out of float64", lambda: spectra.fft(SAMPLES, out=np.zeros(8)), ValueError,
+     ["fft", "dtype float64", "complex128"]),
+    ("out of complex64", lambda: spectra.dft(SAMPLES, out=np.zeros(8, np.complex64)), ValueError,
+     ["complex64"]),
+    ("out big-endian", lambda: spectra.fft(SAMPLES, out=np.zeros(8, ">c16")), ValueError,
+     ["dtype >c16"]),
+    ("out of another shape", lambda: spectra.fft(SAMPLES, out=np.zeros(4, np.complex128)),
+     ValueError, ["shape (4,)", "(8,)"]),
+    ("out a row vector", lambda: spectra.ifft(SAMPLES, out=np.zeros((1, 8), np.complex128)),
+     ValueError, ["shape (1, 8)"]),
+    ("out strided", lambda: spectra.fft(SAMPLES, out=np.zeros(16, np.complex128)[::2]),
+     ValueError, ["C-contiguous"]),
+    ("out Fortran-ordered",
+     lambda: spectra.dft(np.zeros((4, 8)), out=np.zeros((4, 8), np.complex128, order="F")),
+     ValueError, ["C-contiguous"]),
+    ("out unaligned",
+     lambda: spectra.fft(SAMPLES, out=np.frombuffer(bytearray(129), np.complex128, 8, 1)),
+     ValueError, ["aligned"]),
+    ("out read-only", lambda: spectra.ifft(SAMPLES, out=np.frombuffer(bytes(128), np.complex128)),
+     ValueError, ["read-only"]),
+    ("out a list", lambda: spectra.fft(SAMPLES, out=[0j] * 8), TypeError,
+     ["numpy.ndarray", "list"]),
+]
+
+
+@pytest.mark.parametrize("what,call,exception,words", ERRORS, ids=[e[0] for e in ERRORS])
+def test_error(what, call, exception, words):
+    with pytest.raises(exception) as raised:
+        call()
+    for word in words:
+        assert word in str(raised.value), f"{what}: '{raised.value}' does not say '{word}'"
+
+
+# out sharing memory with x: the direct transforms refuse it, and leave both as they were.
+def overlapping(kind):
+    memory = np.arange(24, dtype=np.complex128)
+    if kind == "the same array":
+        return memory[:16], memory[:16]
+    if kind == "shifted":
+        return memory[:16], memory[8:24]
+    if kind == "a view of another dtype":
+        return memory[:16].view(np.float64)[::2], memory[:16]
+    return memory[0:16:2], memory[16:24]  # "interleaved apart": no sample shared
+
+
+@pytest.mark.parametrize("name", ["dft", "idft"])
+@pytest.mark.parametrize("kind", ["the same array", "shifted", "a view of another dtype"])
+def test_direct_refuses_overlap(name, kind):
+    x, out = overlapping(kind)
+    before = x.tobytes(), out.tobytes()
+    with pytest.raises(ValueError, match=f"{name}: out shares memory with x"):
+        getattr(spectra, name)(x, out=out)
+    assert (x.tobytes(), out.tobytes()) == before
+
+
+@pytest.mark.parametrize("name", ["dft", "idft"])
+def test_direct_takes_an_out_beside_x(name):
+    x, out = overlapping("interleaved apart")
+    assert getattr(spectra, name)(x, out=out) is out
+
+
+@pytest.mark.parametrize("name", ["fft", "ifft"])
+def test_radix2_takes_an_overlapping_out(name):
+    # The input is copied into out before the library runs there: any overlap is safe.
+    memory = np.arange(24, dtype=np.complex128)
+    want = getattr(spectra, name)(memory[:16].copy())
+    got = getattr(spectra, name)(memory[:16], out=memory[8:24])
+    assert_same_bits(got, want, f"{name} into an out that overlaps x")

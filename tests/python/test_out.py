@@ -1,0 +1,82 @@
+"""out= is written and returned, and the memory a call takes is what the docs say: nothing
+beyond out along the last axis, the result alone without out, one or two work arrays along
+another axis. numpy reports every array it allocates to tracemalloc, so the peak of traced
+memory during a call shows any copy the module makes."""
+
+import tracemalloc
+
+import numpy as np
+import pytest
+
+import spectra
+from conftest import DIRECT, RADIX2, assert_same_bits, random_samples
+
+
+@pytest.mark.parametrize("name", RADIX2 + DIRECT)
+def test_out_is_written_and_returned(name):
+    x = random_samples(48, seed=1).reshape(3, 16)
+    want = getattr(spectra, name)(x)
+    out = np.full_like(want, np.nan)
+    got = getattr(spectra, name)(x, out=out)
+    assert got is out
+    assert_same_bits(out, want, f"{name} into out")
+
+
+class Subclass(np.ndarray):
+    pass
+
+
+@pytest.mark.parametrize("name", RADIX2 + DIRECT)
+def test_out_may_be_a_subclass(name):
+    x = random_samples(16, seed=2)
+    out = np.empty(16, np.complex128).view(Subclass)
+    assert getattr(spectra, name)(x, out=out) is out
+    assert_same_bits(np.asarray(out), getattr(spectra, name)(x), f"{name} into a subclass")
+
+
+def peak_during(call):
+    """The traced memory a call takes at its peak beyond what was live before it, in bytes,
+    and its result."""
+    tracemalloc.start()
+    try:
+        before = tracemalloc.get_traced_memory()[0]
+        tracemalloc.reset_peak()
+        result = call()
+        peak = tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+    return peak - before, result
+
+
+# name, the input's shape and dtype, whether out is given, the axis, and how many arrays of
+# the result's size the call may allocate. The bound allows a quarter of an array for
+# Python's own small objects, far below the size of any copy.
+ALLOCATIONS = [
+    ("fft", (2**16,), np.complex128, True, -1, 0),
+    ("fft", (2**16,), np.float64, True, -1, 0),
+    ("ifft", (64, 1024), np.complex128, True, -1, 0),
+    ("dft", (512, 64), np.complex128, True, -1, 0),
+    ("idft", (512, 64), np.complex128, True, 1, 0),
+    ("fft", (2**16,), np.complex128, False, -1, 1),
+    ("ifft", (2**16,), np.float64, False, -1, 1),
+    ("dft", (512, 64), np.complex128, False, -1, 1),
+    # Along another axis the lines are gathered into a work array in that axis's order, in
+    # which fft and ifft run; dft and idft write another.
+    ("fft", (1024, 64), np.complex128, True, 0, 1),
+    ("dft", (64, 512), np.complex128, True, 0, 2),
+]
+
+
+@pytest.mark.parametrize("name,shape,dtype,with_out,axis,arrays", ALLOCATIONS)
+def test_memory_taken(name, shape, dtype, with_out, axis, arrays):
+    x = random_samples(int(np.prod(shape)), seed=4).reshape(shape)
+    x = x.real.astype(dtype) if dtype != np.complex128 else x
+    out = np.empty(shape, np.complex128) if with_out else None
+    result_bytes = int(np.prod(shape)) * 16
+    taken, result = peak_during(lambda: getattr(spectra, name)(x, out=out, axis=axis))
+    assert taken <= (arrays + 0.25) * result_bytes, (
+        f"{name} {shape} {np.dtype(dtype)} axis {axis}: took {taken} bytes, "
+        f"{taken / result_bytes:.2f} results"
+    )
+    if with_out:
+        assert result is out
