@@ -367,7 +367,7 @@ python)
     [ "${lines[2]}" = "(-2+2j) (6+0j) 42" ] || fail "the module printed '${lines[2]}'"
     # Under /usr/local the module's folder is one that Debian's Python searches by itself.
     if [ "$PREFIX" = /usr/local ]; then
-        "$PYTHON" -c 'import sys; print("\n".join(sys.path))' | grep -qxF "$PREFIX/$PYTHON_DIR" ||
+        "$PYTHON" -c 'import sys; sys.exit(sys.argv[1] not in sys.path)' "$PREFIX/$PYTHON_DIR" ||
             fail "$PYTHON does not search $PREFIX/$PYTHON_DIR"
     fi
     ;;
