@@ -5,6 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/deps.sh"
+source "$root/tools/suite-deps.sh"
 cd "$root"
-cmake --preset native ${WERROR:+-DCMAKE_COMPILE_WARNING_AS_ERROR="$WERROR"} >/dev/null
+configure_preset native >/dev/null
 cmake --build --preset native -j"$(nproc)"

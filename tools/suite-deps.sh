@@ -137,3 +137,12 @@ suite_hidden_programs() {
         }
         END { for (name in first) if (!(name in ok)) print name, first[name] }' | sort
 }
+
+# configure_preset PRESET [ARGS...]: cmake --preset PRESET with the whole PATH, so that the
+# programs CMake finds and keeps in its cache are where the system has them, not the suite's
+# links. WERROR=ON (CI) or OFF sets CMAKE_COMPILE_WARNING_AS_ERROR; without it the build folder
+# keeps the setting it has, so a later run rebuilds nothing.
+configure_preset() {
+    PATH="${SUITE_FULL_PATH:-$PATH}" cmake --preset "$@" \
+        ${WERROR:+-DCMAKE_COMPILE_WARNING_AS_ERROR="$WERROR"}
+}

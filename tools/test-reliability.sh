@@ -47,7 +47,7 @@ show_input() {
 }
 
 configure() { # preset
-    cmake --preset "$1" ${WERROR:+-DCMAKE_COMPILE_WARNING_AS_ERROR="$WERROR"} >/dev/null
+    configure_preset "$1" >/dev/null
     cmake --build --preset "$1" -j"$jobs"
 }
 

@@ -52,7 +52,7 @@ step "LuaJIT for 64-bit Windows in build-win/luajit (fetched and cross-built on 
     luajit.log bash "$root/tools/luajit-windows.sh" "$win/luajit"
 gtest() { # ARCH
     local dir="$win/gtest-$1"
-    cmake -S /usr/src/googletest -B "$dir/build" -DCMAKE_BUILD_TYPE=Release \
+    PATH="$SUITE_FULL_PATH" cmake -S /usr/src/googletest -B "$dir/build" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" -DCMAKE_INSTALL_PREFIX="$dir"
     cmake --build "$dir/build" -j"$jobs"
     cmake --install "$dir/build"
@@ -79,8 +79,7 @@ build() { # PRESET
     for f in "$root"/cmake/mingw-*.cmake; do
         [ ! -f "$dir/CMakeCache.txt" ] || [ "$dir/CMakeCache.txt" -nt "$f" ] || fresh=(--fresh)
     done
-    (cd "$root" && cmake --preset "$1" "${fresh[@]}" \
-        ${WERROR:+-DCMAKE_COMPILE_WARNING_AS_ERROR="$WERROR"} && cmake --build --preset "$1" -j"$jobs")
+    (cd "$root" && configure_preset "$1" "${fresh[@]}" && cmake --build --preset "$1" -j"$jobs")
 }
 step "build-win/x86_64: scriptrun.exe, the 64-bit spectra.dll and their tests" x86_64.log \
     build windows-x86_64
