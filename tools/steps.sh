@@ -5,7 +5,11 @@ step() {
     local text="$1" log="$logs/$2" status=0
     shift 2
     echo "-- $text"
-    "$@" >"$log" 2>&1 || status=$?
+    # Started apart and waited for, so that a shell function as COMMAND stops at its first
+    # failing command under set -e (a command tested by || would run it to its end). It reads
+    # nothing: its standard input is /dev/null.
+    "$@" >"$log" 2>&1 &
+    wait $! || status=$?
     sed -i -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\x1b\][^\x07]*\x07//g' "$log"
     if [ "$status" -ne 0 ]; then
         echo "FAILED: $text (the end of $log:)"

@@ -1,11 +1,10 @@
 # Sourced by the test and benchmark suites. suite_deps NAME PACKAGES... installs what is missing
-# of tools/deps.sh's packages and PACKAGES, then gives the rest of the suite a PATH without the
-# programs that come from an installed package outside them, their dependencies and a minimal
-# Debian's own packages (Essential or required, apt, sudo and git): one folder of links to
-# every other program PATH finds. So a suite that calls a program its lists leave out fails here
-# as it would on a fresh machine, not only there; bash says which package the program is in.
-# Programs that no package owns (a source install, pyenv's) stay. The folder lies outside the
-# tree, where another user (the install tests' "nobody") can read it too.
+# of tools/deps.sh's packages and PACKAGES, then hides, for the rest of the suite, every program
+# on PATH that comes from an installed package outside them, their dependencies and a minimal
+# Debian's own packages (Essential or required, apt, sudo and git): a stand-in of the same name
+# comes first on PATH, says which package it stands for, and fails as a missing program does. So
+# a suite that calls a program its lists leave out fails here as it would on a fresh machine,
+# not only there. Programs that no package owns (a source install, pyenv's) stay as they are.
 suite_deps() {
     local name=$1
     shift
@@ -15,44 +14,23 @@ suite_deps() {
     export SUITE_FULL_PATH="${SUITE_FULL_PATH:-$PATH}"
     PATH="$SUITE_FULL_PATH" bash "$root/tools/deps.sh" "$@"
 
-    # The folder is made again only when the packages, the lists or PATH changed.
-    local base="${TMPDIR:-/tmp}/suite-path-$(id -u)"
-    mkdir -p "$base"
-    chmod 755 "$base"
-    [ -O "$base" ] || { echo "suite_deps: $base is not this user's" >&2; return 1; }
-    local dir key
-    dir="$base/$name-$(printf '%s' "$root" | cksum | cut -d' ' -f1)"
+    # The stand-ins are made again only when the packages, the lists or PATH changed.
+    local dir="$root/build/hidden-programs/$name" key
     key=$(printf '%s\n' "$SUITE_FULL_PATH" "$@" | cat - /var/lib/dpkg/status | cksum)
     key+=$(IFS=:; { stat -L -c '%n %Y' $SUITE_FULL_PATH 2>/dev/null || true; } | cksum)
     if [ "$(cat "$dir.key" 2>/dev/null)" != "$key" ]; then
         rm -rf "$dir"
         mkdir -p "$dir"
-        PATH="$SUITE_FULL_PATH" suite_hidden_programs "$root" "$@" >"$dir.hidden"
-        PATH="$SUITE_FULL_PATH" suite_programs | awk -v list="$dir.hidden" '
-            BEGIN { while ((getline line < list) > 0) { split(line, f, " "); hidden[f[1]] = 1 } }
-            { name = $0; sub(/.*\//, "", name) } !(name in hidden)' |
-            perl -e 'my $d = shift; while (<STDIN>) { chomp; my ($n) = m{([^/]+)$};
-                symlink($_, "$d/$n") or die "$n: $!\n" }' "$dir"
-        chmod 755 "$dir"
-        chmod 644 "$dir.hidden"
+        PATH="$SUITE_FULL_PATH" suite_hidden_programs "$root" "$@" >"$dir.list"
+        printf '#!/bin/sh\n%s\n%s\nexit 127\n' 'n=${0##*/}' \
+            "echo \"\$n: not found: it comes from \$(sed -n \"s/^\$n //p\" '$dir.list'), which this suite's package lists leave out\" >&2" \
+            >"$dir.stub"
+        chmod +x "$dir.stub"
+        perl -e 'my ($d, $s) = @ARGV; while (<STDIN>) { my ($n) = split; symlink($s, "$d/$n") or die "$n: $!\n" }' \
+            "$dir" "$dir.stub" <"$dir.list"
         echo "$key" >"$dir.key"
     fi
-    export PATH="$dir" SUITE_HIDDEN="$dir.hidden"
-    export -f command_not_found_handle
-}
-
-# What bash says of a program that is not found, naming its package when the suite hid it.
-# Builtins only: any program it ran could be missing too.
-command_not_found_handle() {
-    local program package
-    while read -r program package; do
-        if [ "$program" = "$1" ]; then
-            echo "$1: not found: it comes from $package, which this suite's package lists leave out" >&2
-            return 127
-        fi
-    done <"${SUITE_HIDDEN:-/dev/null}"
-    echo "$1: command not found" >&2
-    return 127
+    export PATH="$dir:$SUITE_FULL_PATH"
 }
 
 # The program that each name on PATH runs, one path a line.
@@ -139,8 +117,7 @@ suite_hidden_programs() {
 }
 
 # configure_preset PRESET [ARGS...]: cmake --preset PRESET with the whole PATH, so that the
-# programs CMake finds and keeps in its cache are where the system has them, not the suite's
-# links. WERROR=ON (CI) or OFF sets CMAKE_COMPILE_WARNING_AS_ERROR; without it the build folder
+# programs CMake finds and keeps in its cache are the system's, never the suite's stand-ins. WERROR=ON (CI) or OFF sets CMAKE_COMPILE_WARNING_AS_ERROR; without it the build folder
 # keeps the setting it has, so a later run rebuilds nothing.
 configure_preset() {
     PATH="${SUITE_FULL_PATH:-$PATH}" cmake --preset "$@" \

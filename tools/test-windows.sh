@@ -19,16 +19,7 @@ logs="$win/logs"
 mkdir -p "$logs"
 
 # step TEXT LOG COMMAND...: prints TEXT, runs COMMAND with its output in logs/LOG.
-step() {
-    local text="$1" log="$logs/$2"
-    shift 2
-    echo "-- $text"
-    "$@" >"$log" 2>&1 || {
-        echo "FAILED: $text (the end of $log:)"
-        tail -n 40 "$log"
-        exit 1
-    }
-}
+source "$root/tools/steps.sh"
 
 # Packages: Wine's 32-bit half needs the i386 architecture; dpkg-dev unpacks the LuaJIT
 # source package; pefile reads the binaries back; llvm makes the Microsoft import libraries
