@@ -22,11 +22,16 @@ suite_deps() {
         rm -rf "$dir"
         mkdir -p "$dir"
         PATH="$SUITE_FULL_PATH" suite_hidden_programs "$root" "$@" >"$dir.list"
-        printf '#!/bin/sh\n%s\n%s\nexit 127\n' 'n=${0##*/}' \
-            "echo \"\$n: not found: it comes from \$(sed -n \"s/^\$n //p\" '$dir.list'), which this suite's package lists leave out\" >&2" \
-            >"$dir.stub"
+        cat >"$dir.stub" <<STUB
+#!/bin/sh
+n=\${0##*/}
+echo "\$n: not found: it comes from \$(sed -n "s/^\$n //p" '$dir.list'), which this suite's package lists leave out" >&2
+exit 127
+STUB
         chmod +x "$dir.stub"
-        perl -e 'my ($d, $s) = @ARGV; while (<STDIN>) { my ($n) = split; symlink($s, "$d/$n") or die "$n: $!\n" }' \
+        # One link to the stand-in for each hidden program, made by one process.
+        perl -e 'my ($d, $s) = @ARGV;
+            while (<STDIN>) { my ($n) = split; symlink($s, "$d/$n") or die "$n: $!\n" }' \
             "$dir" "$dir.stub" <"$dir.list"
         echo "$key" >"$dir.key"
     fi
@@ -56,14 +61,17 @@ suite_hidden_programs() {
     # The installed packages the lists bring: theirs, a minimal system's, and every dependency
     # (each alternative, and every provider of a virtual package).
     local keep
-    keep=$(dpkg-query -W -f='${db:Status-Abbrev}\t${Package}\t${Essential}\t${Priority}\t${Provides}\t${Depends}, ${Pre-Depends}\n' |
+    local fields='${db:Status-Abbrev}\t${Package}\t${Essential}\t${Priority}\t${Provides}'
+    fields+='\t${Depends}, ${Pre-Depends}\n'
+    keep=$(dpkg-query -W -f="$fields" |
         awk -F'\t' -v want="$(bash "$root/tools/deps.sh" --list "$@") apt sudo git" '
         function bare(p) { sub(/\(.*/, "", p); gsub(/[ \t]/, "", p); sub(/:.*/, "", p); return p }
         $1 ~ /^ii/ {
             installed[$2] = 1
             deps[$2] = deps[$2] "," $6
             n = split($5, v, ",")
-            for (i = 1; i <= n; i++) if (bare(v[i]) != "") providers[bare(v[i])] = providers[bare(v[i])] " " $2
+            for (i = 1; i <= n; i++) if (bare(v[i]) != "") providers[bare(v[i])] = \
+                providers[bare(v[i])] " " $2
             if ($3 == "yes" || $4 == "required") queue[++tail] = $2
         }
         END {
@@ -117,8 +125,9 @@ suite_hidden_programs() {
 }
 
 # configure_preset PRESET [ARGS...]: cmake --preset PRESET with the whole PATH, so that the
-# programs CMake finds and keeps in its cache are the system's, never the suite's stand-ins. WERROR=ON (CI) or OFF sets CMAKE_COMPILE_WARNING_AS_ERROR; without it the build folder
-# keeps the setting it has, so a later run rebuilds nothing.
+# programs CMake finds and keeps in its cache are the system's, never the suite's stand-ins.
+# WERROR=ON (CI) or OFF sets CMAKE_COMPILE_WARNING_AS_ERROR; without it the build folder keeps
+# the setting it has, so a later run rebuilds nothing.
 configure_preset() {
     PATH="${SUITE_FULL_PATH:-$PATH}" cmake --preset "$@" \
         ${WERROR:+-DCMAKE_COMPILE_WARNING_AS_ERROR="$WERROR"}

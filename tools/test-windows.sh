@@ -43,8 +43,10 @@ step "LuaJIT for 64-bit Windows in build-win/luajit (fetched and cross-built on 
     luajit.log bash "$root/tools/luajit-windows.sh" "$win/luajit"
 gtest() { # ARCH
     local dir="$win/gtest-$1"
-    PATH="$SUITE_FULL_PATH" cmake -S /usr/src/googletest -B "$dir/build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" -DCMAKE_INSTALL_PREFIX="$dir"
+    # The whole PATH, as for the presets (tools/suite-deps.sh).
+    PATH="$SUITE_FULL_PATH" cmake -S /usr/src/googletest -B "$dir/build" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" \
+        -DCMAKE_INSTALL_PREFIX="$dir"
     cmake --build "$dir/build" -j"$jobs"
     cmake --install "$dir/build"
 }
