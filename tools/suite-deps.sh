@@ -16,7 +16,8 @@ suite_deps() {
 
     # The stand-ins are made again only when the packages, the lists or PATH changed.
     local dir="$root/build/hidden-programs/$name" key
-    key=$(printf '%s\n' "$SUITE_FULL_PATH" "$@" | cat - /var/lib/dpkg/status | cksum)
+    key=$(printf '%s\n' "$SUITE_FULL_PATH" "$@" |
+        cat - "$root/tools/deps.sh" "${BASH_SOURCE[0]}" /var/lib/dpkg/status | cksum)
     key+=$(IFS=:; { stat -L -c '%n %Y' $SUITE_FULL_PATH 2>/dev/null || true; } | cksum)
     if [ "$(cat "$dir.key" 2>/dev/null)" != "$key" ]; then
         rm -rf "$dir"
