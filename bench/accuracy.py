@@ -137,7 +137,7 @@ def main():
 
     out = ["# Accuracy\n"]
     command = "--windows --accuracy" if lengths(rows, "random", "dll_fft") else "--accuracy"
-    out.append(f"Written by `bash tools/bench.sh {command}` (a Release build in build-bench/, "
+    out.append(f"Written by `bash tools/bench.sh {command} --docs` (a Release build in build-bench/, "
                f"{float(seconds):.0f} s of measurement) on {date}; machine: {cpu_model()}. "
                f"The figures do not depend on the machine's load; they change only with the "
                f"C library's `cos` and `sin` and with FFTW's and GSL's builds.\n")

@@ -27,6 +27,11 @@ set logscale y 2
 set format y "%g"
 set yrange [0.05:512]
 set key top left
+# The targets of the report (bench/report.py): fft and ifft at most 1.5x the floor from 2^10 to
+# 2^17, 2.0x from 2^18.
+set samples 1000
+target_small(x) = x >= 2**10 && x <= 2**17 ? 1.5 : 1/0
+target_large(x) = x >= 2**18 ? 2.0 : 1/0
 # The Windows rows, each when its data file is there.
 extra = ""
 if (system("test -f '".dir."/windows.dat' && echo 1") eq "1") {
@@ -42,6 +47,6 @@ plot dir."/fft.dat" using 1:($2/$3) with linespoints lw 2 lc rgb "dark-violet" t
      "" using 1:($6/$3) with linespoints lc rgb "brown" title "FFTW one-shot (fft)", \
      "" using 1:($7/$3) with linespoints lc rgb "blue" title "GSL radix-2 (fft)", \
      "" using 1:($8/$3) with linespoints lc rgb "red" title "straightforward (fft)", \
-     1.3 with lines lc rgb "black" title "1.3x", \
-     1.6 with lines lc rgb "gray60" title "1.6x" @extra
+     target_small(x) with lines lw 2 lc rgb "black" title "target 1.5x (to 2^{17})", \
+     target_large(x) with lines lw 2 lc rgb "gray50" title "target 2.0x (from 2^{18})" @extra
 unset multiplot

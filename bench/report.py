@@ -230,9 +230,16 @@ def main():
 
     out = []
     out.append("# Benchmark results\n")
+    # Debian builds Google Benchmark's own library without NDEBUG, so it calls itself a debug
+    # build; the timed loops are in the programs, built in Release.
+    debug_note = ""
+    if ctx.get("library_build_type") == "debug":
+        debug_note = (" (Google Benchmark's own library reports a debug build: Debian compiles it "
+                      "at -O2 without NDEBUG, which keeps its internal checks, outside the timed "
+                      "loops; these are compiled into the benchmark programs, in Release)")
     out.append(f"Machine: {cpu_model()}, {ctx['num_cpus']} cores (all figures single-threaded), "
-               f"run on {ctx['date']}; library built in Release. Written by `bash tools/bench.sh"
-               + (" --windows" if win else "") + "`.\n")
+               f"run on {ctx['date']}; library built in Release{debug_note}. Written by "
+               "`bash tools/bench.sh" + (" --windows" if win else "") + " --docs`.\n")
     out.append("The floor of `fft`/`ifft` is one cosine-and-sine call for each of the n/2 distinct "
                "twiddle angles (block b, b = 0 … n/2 − 1, has the angle fft_bitr(2b, B) × step in "
                "every stage it is in), timed alone; the per-block floor, for reference, is the "

@@ -15,7 +15,7 @@ function(add_host_tool name)
 
   find_program(HOST_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
   set(flags -std=c++20 -O2 -Wall -Wextra)
-  if(WERROR)
+  if(CMAKE_COMPILE_WARNING_AS_ERROR)
     list(APPEND flags -Werror)
   endif()
   set(exe ${CMAKE_CURRENT_BINARY_DIR}/host/${name})

@@ -1,23 +1,30 @@
 #!/bin/bash
-# The accuracy report: builds bench/accuracy.cpp in the Release build folder named by the first
-# argument (configured by tools/bench.sh with -DBUILD_BENCH=ON), runs it (a minute or two) and
-# writes docs/accuracy.md and the plot docs/accuracy.png. With --windows second, the outputs of
-# the 32-bit spectra.dll under Wine (tools/bench-windows.sh --accuracy) are measured too. Run by
-# `bash tools/bench.sh` and, on its own, by `bash tools/bench.sh --accuracy`.
+# bench-accuracy.sh RESULTS [--windows]: the accuracy report. Builds bench/accuracy.cpp in the
+# Release build folder build-bench/ (the preset "bench", configured by tools/bench.sh), runs it
+# (a minute or two) and writes RESULTS/accuracy.md and the plot RESULTS/accuracy.png, with their
+# figures in RESULTS/accuracy/. With --windows, the outputs of the 32-bit spectra.dll under Wine
+# (tools/bench-windows.sh --accuracy) are measured too. Run by `bash tools/bench.sh` and, on its
+# own, by `bash tools/bench.sh --accuracy`. Each step is one line; logs in RESULTS/logs/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$1"
-results="$build/results/accuracy"
-mkdir -p "$results" "$root/docs"
+results="$(mkdir -p "$1" && cd "$1" && pwd)"
+logs="$results/logs"
+mkdir -p "$results/accuracy" "$logs"
+source "$root/tools/steps.sh"
+cd "$root"
 dll=()
 if [ "${2:-}" = --windows ]; then
-    dll=("$root/build-win/bench-i686/results/accuracy-dll.bin")
-    bash "$root/tools/bench-windows.sh" --accuracy "${dll[0]}"
+    dll=("$results/accuracy-dll.bin")
+    bash tools/bench-windows.sh --accuracy "${dll[0]}"
 fi
-cmake --build "$build" -j"$(nproc)" --target accuracy
-start=$(date +%s)
-"$build/bench/accuracy" "$results/accuracy.dat" "${dll[@]}"
-/usr/bin/python3 -B "$root/bench/accuracy.py" "$results/accuracy.dat" "$root/docs/accuracy.md" \
-    "$results" "$(($(date +%s) - start))"
-gnuplot -e "dir='$results'; out='$root/docs/accuracy.png'" "$root/bench/accuracy.gp"
-echo "wrote docs/accuracy.md and docs/accuracy.png"
+measure() {
+    cmake --build --preset bench-accuracy -j"$(nproc)"
+    local start=$SECONDS
+    build-bench/bench/accuracy "$results/accuracy/accuracy.dat" "${dll[@]}"
+    /usr/bin/python3 -B bench/accuracy.py "$results/accuracy/accuracy.dat" "$results/accuracy.md" \
+        "$results/accuracy" "$((SECONDS - start))"
+    gnuplot -e "dir='$results/accuracy'; out='$results/accuracy.png'" bench/accuracy.gp
+}
+step "accuracy: the transforms against a long-double reference (about two minutes)" \
+    accuracy.log measure
+echo "-- wrote ${results#"$root"/}/accuracy.md and accuracy.png"

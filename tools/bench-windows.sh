@@ -1,12 +1,14 @@
 #!/bin/bash
 # The Windows rows of the benchmarks: spectra.dll, 32-bit and 64-bit, each cross-built in Release
-# with its mingw-w64 toolchain (build-win/bench-i686/, build-win/bench-x86_64/) and timed under
-# Wine against its own floor, msvcrt.dll's cos and sin of the same bitness. Usage:
+# with its mingw-w64 toolchain (the presets bench-windows-i686 and bench-windows-x86_64, in
+# build-win/bench-i686/ and build-win/bench-x86_64/) and timed under Wine against its own floor,
+# msvcrt.dll's cos and sin of the same bitness. Usage:
 #   bench-windows.sh [RESULTS_DIR [ARGS...]]
 # writes the figures as JSON to RESULTS_DIR/windows-x86.json and windows-x64.json (default
-# build-win/bench-results/); ARGS (--benchmark_filter=REGEX) go to both programs. Run by
+# build/bench-results/); ARGS (--benchmark_filter=REGEX) go to both programs. Run by
 # `bash tools/bench.sh --windows`. With --accuracy FILE instead, writes the 32-bit DLL's outputs
 # for the accuracy report to FILE (bench/accuracy_windows.cpp; run by tools/bench-accuracy.sh).
+# Each step is one line; logs in build/bench-results/logs/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 win="$root/build-win"
@@ -15,48 +17,56 @@ if [ "${1:-}" = --accuracy ]; then
     accuracy="$2"
     shift 2
 fi
-results="${1:-$win/bench-results}"
+results="${1:-$root/build/bench-results}"
 shift || true
+logs="$root/build/bench-results/logs"
+mkdir -p "$logs" "$results"
 
 # The packages of the Windows suite (tools/test-windows.sh) that the two builds need.
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
-bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine \
+source "$root/tools/suite-deps.sh"
+suite_deps bench-windows mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine \
     wine64 wine32:i386
+source "$root/tools/steps.sh"
 
 # A Wine prefix of its own, so that a test run in the other prefix is left alone.
 source "$root/tools/wine-prefix.sh"
 wine_prefix "$win/wineprefix-bench"
 
-configure() { # build-folder toolchain-file
-    cmake -S "$root" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" \
-        -DCMAKE_BUILD_TYPE=Release -DBUILD_RUNNER=OFF -DBUILD_TESTING=OFF -DBUILD_BENCH=ON \
-        -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$1/bin" >/dev/null
+cd "$root"
+build() { # preset
+    configure_preset "$1"
+    cmake --build --preset "$2" -j"$(nproc)"
+}
+run() { # output file, then the program and its arguments; Wine's console reads nothing
+    wine "${@:2}" </dev/null >"$1.part"
+    mv "$1.part" "$1"
 }
 
 if [ -n "$accuracy" ]; then
-    build="$win/bench-i686"
-    configure "$build" mingw-i686.cmake
-    cmake --build "$build" -j"$(nproc)" --target accuracy_windows
+    step "build-win/bench-i686: the 32-bit spectra.dll and accuracy_windows.exe" \
+        accuracy-windows-build.log build bench-windows-i686 accuracy-windows
     mkdir -p "$(dirname "$accuracy")"
-    wine "$build/bin/accuracy_windows.exe" "$(winepath -w "$accuracy.part")" </dev/null
-    mv "$accuracy.part" "$accuracy"
-    echo "wrote $accuracy"
+    outputs() {
+        wine "$win/bench-i686/bin/accuracy_windows.exe" "$(winepath -w "$accuracy.part")" </dev/null
+        mv "$accuracy.part" "$accuracy"
+    }
+    step "accuracy_windows.exe under Wine: the 32-bit DLL's outputs" accuracy-windows.log outputs
+    echo "-- wrote $accuracy"
     exit 0
 fi
 
-mkdir -p "$results"
 for arch in x86 x64; do
     case $arch in
-    x86) build="$win/bench-i686" toolchain=mingw-i686.cmake ;;
-    x64) build="$win/bench-x86_64" toolchain=mingw-x86_64.cmake ;;
+    x86) preset=bench-windows-i686 ;;
+    x64) preset=bench-windows-x86_64 ;;
     esac
-    configure "$build" "$toolchain"
-    cmake --build "$build" -j"$(nproc)" --target bench_windows
+    step "build-win/${preset#bench-windows-}: spectra.dll ($arch) and bench_windows.exe" \
+        "$preset-build.log" build "$preset" "$preset"
     out="$results/windows-$arch.json"
-    echo "spectra.dll ($arch) under Wine:"
-    wine "$build/bin/bench_windows.exe" "$@" </dev/null >"$out.part"
-    mv "$out.part" "$out"
-    echo "wrote $out"
+    step "spectra.dll ($arch) under Wine (about half a minute)" "$preset.log" \
+        run "$out" "$win/bench-${preset#bench-windows-}/bin/bench_windows.exe" "$@"
 done
+echo "-- wrote $results/windows-x86.json and windows-x64.json"

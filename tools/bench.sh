@@ -1,51 +1,73 @@
 #!/bin/bash
-# Builds in Release with the benchmarks, runs them (a few minutes), and writes the table
-# docs/benchmarks.md and the plot docs/benchmarks.png, then the accuracy report docs/accuracy.md
-# and its plot docs/accuracy.png (tools/bench-accuracy.sh). With --windows first, the rows of the
-# 32-bit and the 64-bit spectra.dll under Wine are measured too (tools/bench-windows.sh) and
-# merged in (the accuracy report takes the 32-bit DLL's rows); with --accuracy (after --windows,
-# if both), only the accuracy report is written. Other arguments go to every benchmark program
-# (e.g. --benchmark_filter=fft), and a run given any leaves the accuracy report and the Python
-# module's benchmark (bench/bench_python.py) alone.
+# Builds in Release with the benchmarks (the preset "bench", in build-bench/), runs them (a few
+# minutes), and writes the table benchmarks.md and the plot benchmarks.png, then the accuracy
+# report accuracy.md and its plot accuracy.png (tools/bench-accuracy.sh), all in
+# build/bench-results/ beside the figures they are made from. Options, in any order, before
+# the rest: --windows also measures the 32-bit and the 64-bit spectra.dll under Wine
+# (tools/bench-windows.sh) and merges their rows in (the accuracy report takes the 32-bit DLL's);
+# --accuracy writes only the accuracy report; --docs copies the reports the run wrote to docs/,
+# where the committed ones live. Other arguments go to every benchmark program (e.g.
+# --benchmark_filter=fft), and a run given any leaves the accuracy report and the Python module's benchmark
+# (bench/bench_python.py) alone. Each step is
+# one line here; its output goes to build/bench-results/logs/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-windows=()
-accuracy_windows=()
-if [ "${1:-}" = --windows ]; then
-    windows=("$root/build-win/bench-results")
-    accuracy_windows=(--windows)
+windows=() accuracy_only=false docs=false
+while (($#)); do
+    case "$1" in
+    --windows) windows=(--windows) ;;
+    --accuracy) accuracy_only=true ;;
+    --docs) docs=true ;;
+    *) break ;;
+    esac
     shift
+done
+results="$root/build/bench-results"
+logs="$results/logs"
+mkdir -p "$logs"
+source "$root/tools/suite-deps.sh"
+suite_deps bench gnuplot-nox python3 libgsl-dev
+source "$root/tools/steps.sh"
+cd "$root"
+
+report() { # the Windows programs' results, if any
+    /usr/bin/python3 bench/report.py "$results/spectra.json" "$results/scriptrun.json" \
+        "$results/benchmarks.md" "$results" "$@"
+    gnuplot -e "dir='$results'; out='$results/benchmarks.png'" bench/plot.gp
+}
+step "build-bench/: the Release build with the benchmarks, configured" configure.log \
+    configure_preset bench
+written=()
+if ! $accuracy_only; then
+    step "build-bench/: the benchmark programs, built" build.log \
+        cmake --build --preset bench -j"$(nproc)"
+    step "bench_spectra: the transforms beside FFTW, GSL and their floors (a few minutes)" \
+        spectra.log build-bench/bench/bench_spectra --benchmark_out="$results/spectra.json" \
+        --benchmark_out_format=json "$@"
+    step "bench_scriptrun: scriptrun beside luajit" scriptrun.log \
+        build-bench/bench/bench_scriptrun --benchmark_out="$results/scriptrun.json" \
+        --benchmark_out_format=json "$@"
+    dll=()
+    if ((${#windows[@]})); then
+        bash tools/bench-windows.sh "$results" "$@"
+        dll=("$results/windows-x86.json" "$results/windows-x64.json")
+    fi
+    step "the report: build/bench-results/benchmarks.md and benchmarks.png" report.log \
+        report "${dll[@]}"
+    written+=(benchmarks.md benchmarks.png)
 fi
-accuracy_only=false
-if [ "${1:-}" = --accuracy ]; then
-    accuracy_only=true
-    shift
+if $accuracy_only || (($# == 0)); then
+    bash tools/bench-accuracy.sh "$results" "${windows[@]}"
+    written+=(accuracy.md accuracy.png)
 fi
-bash "$root/tools/deps.sh" gnuplot-nox python3 libgsl-dev
-build="$root/build-bench"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON -DBUILD_TESTING=OFF \
-    >/dev/null
-if $accuracy_only; then
-    bash "$root/tools/bench-accuracy.sh" "$build" "${accuracy_windows[@]}"
-    exit 0
+if ! $accuracy_only && (($# == 0)); then
+    step "bench_python: the Python module beside the library's own call and numpy.fft" \
+        python.log cmake --build --preset bench --target bench_python
+    cp build-bench/bench-python.md "$results/bench-python.md"
 fi
-cmake --build "$build" -j"$(nproc)" --target bench_spectra bench_scriptrun
-results="$build/results"
-mkdir -p "$results" "$root/docs"
-"$build/bench/bench_spectra" --benchmark_out="$results/spectra.json" \
-    --benchmark_out_format=json "$@"
-"$build/bench/bench_scriptrun" --benchmark_out="$results/scriptrun.json" \
-    --benchmark_out_format=json "$@"
-if ((${#windows[@]})); then
-    bash "$root/tools/bench-windows.sh" "${windows[0]}" "$@"
-    windows=("${windows[0]}/windows-x86.json" "${windows[0]}/windows-x64.json")
-fi
-/usr/bin/python3 "$root/bench/report.py" "$results/spectra.json" "$results/scriptrun.json" \
-    "$root/docs/benchmarks.md" "$results" "${windows[@]}"
-gnuplot -e "dir='$results'; out='$root/docs/benchmarks.png'" "$root/bench/plot.gp"
-echo "wrote docs/benchmarks.md and docs/benchmarks.png"
-if (($# == 0)); then
-    # The Python module beside the library's own call and numpy.fft: build-bench/bench-python.md.
-    cmake --build "$build" --target bench_python
-    bash "$root/tools/bench-accuracy.sh" "$build" "${accuracy_windows[@]}"
+if $docs; then
+    for f in "${written[@]}"; do cp "$results/$f" "docs/$f"; done
+    echo "-- docs/: ${written[*]} updated"
+else
+    echo "-- docs/ left as it is (--docs copies the reports there)"
 fi

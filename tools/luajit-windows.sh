@@ -6,7 +6,11 @@
 # is complete. Needs dpkg-dev (apt-get source) and mingw-w64.
 set -euo pipefail
 out="$(mkdir -p "$1" && cd "$1" && pwd)"
-[ -f "$out/lib/pkgconfig/luajit.pc" ] && [ -f "$out/share/doc/luajit/COPYRIGHT" ] && exit 0
+# LuaJIT's version as its header states it (2.1.0-beta3), as Debian's own luajit.pc gives it.
+version() { sed -n 's/^#define LUAJIT_VERSION[[:space:]]*"LuaJIT \(.*\)"$/\1/p' "$1" 2>/dev/null; }
+header="$out/include/luajit-2.1/luajit.h"
+[ -f "$out/share/doc/luajit/COPYRIGHT" ] && [ -n "$(version "$header")" ] &&
+    grep -qx "Version: $(version "$header")" "$out/lib/pkgconfig/luajit.pc" 2>/dev/null && exit 0
 
 # apt-get source needs deb-src entries. They are made from the machine's own Debian entries
 # and kept, with their package lists, in a private apt folder: the system's apt is not touched.
@@ -46,7 +50,7 @@ libdir=\${prefix}/lib
 
 Name: LuaJIT
 Description: Just-in-time compiler for Lua (64-bit Windows build)
-Version: 2.1.0
+Version: $(version "$src/src/luajit.h")
 Cflags: -I\${includedir}
 Libs: -L\${libdir} -lluajit-5.1
 PC

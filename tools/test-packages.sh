@@ -8,7 +8,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/deps.sh" lintian
-source "$root/tools/werror.sh"
 
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 flags() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
@@ -18,7 +17,7 @@ cmake -S "$root" -B "$root/build-deb" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_
     -DCMAKE_INSTALL_LIBDIR="lib/$multiarch" -DBUILD_TESTING=OFF \
     -DCMAKE_C_FLAGS="$(flags CFLAGS) $cppflags" -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $cppflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
-    -DCMAKE_STRIP="$root/tools/debian-strip.sh" "${werror[@]}" >/dev/null
+    -DCMAKE_STRIP="$root/tools/debian-strip.sh" ${WERROR:+-DCMAKE_COMPILE_WARNING_AS_ERROR="$WERROR"} >/dev/null
 cmake --build "$root/build-deb" -j"$(nproc)"
 
 rm -rf "$root/build-deb/packages"

@@ -9,19 +9,32 @@
 #      modes side by side, each in a temporary folder of its own, then every input it kept run
 #      again with leak detection on.
 # Any sanitizer report, memcheck error, definite leak, crash or hang fails the run; the input
-# that caused it is printed. FUZZ_SECONDS sets the time per fuzzing mode (default 60).
+# that caused it is printed. FUZZ_SECONDS sets the time per fuzzing mode (default 60). Each
+# build is a preset of CMakePresets.json (asan, tsan, portable, fuzz); WERROR=ON or OFF sets
+# CMAKE_COMPILE_WARNING_AS_ERROR.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/tools/deps.sh" valgrind afl++ clang-14 libclang-rt-14-dev util-linux
+source "$root/tools/suite-deps.sh"
+suite_deps reliability valgrind afl++ clang-14 libclang-rt-14-dev util-linux
 
-source "$root/tools/werror.sh"
+cd "$root"
 jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 started=$SECONDS
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/reliability-XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 
-step() { echo "== $* ($((SECONDS - started)) s)"; }
+# Each step's heading, and when it ends the time it took.
+step_name=""
+step_end() {
+    [ -z "$step_name" ] || echo "== $step_name: $((SECONDS - step_started)) s"
+}
+step() {
+    step_end
+    step_name=$*
+    step_started=$SECONDS
+    echo "== $*"
+}
 fail() {
     echo "FAILED: $*" >&2
     exit 1
@@ -33,37 +46,29 @@ show_input() {
     head -c 2000 "$1" | od -A d -c | head -n 40
 }
 
-configure() { # build dir, then extra cache settings
-    local dir="$1"
-    shift
-    cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" "$@" \
-        >/dev/null
-    cmake --build "$root/$dir" -j"$jobs"
+configure() { # preset
+    configure_preset "$1" >/dev/null
+    cmake --build --preset "$1" -j"$jobs"
 }
 
 # LuaJIT is Debian's uninstrumented library with its own allocator (on mmap) and its JIT code
 # in pages of its own: neither ASan nor LeakSanitizer sees inside them, so they need no options
-# here, and lua_close leaves nothing on the C heap for leak detection to report. The options
-# only make the defaults explicit.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-
+# here, and lua_close leaves nothing on the C heap for leak detection to report. The options of
+# the asan preset only make the defaults explicit.
 step "ASan and UBSan: every native test in build-asan/"
-configure build-asan -DSANITIZE=address,undefined
-ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+configure asan
+ctest --preset asan -j"$jobs"
 
 step "TSan: the library's concurrency test in build-tsan/"
-configure build-tsan -DSANITIZE=thread -DBUILD_RUNNER=OFF
+configure tsan
 # ThreadSanitizer cannot map its shadow memory under the large address randomisation of newer
 # kernels; setarch -R turns randomisation off for this one run.
-TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R \
-    ctest --test-dir "$root/build-tsan" -R '^Concurrency\.' --output-on-failure --no-tests=error
+setarch "$(uname -m)" -R ctest --preset tsan
 
 step "The portable kernels: the library's tests without the AVX ones, in build-portable/"
 # Every processor with AVX runs the AVX kernels, so the others are checked in a build of their own.
-configure build-portable -DSPECTRA_AVX=OFF -DBUILD_RUNNER=OFF
-ctest --test-dir "$root/build-portable" --output-on-failure -j"$jobs" --no-tests=error \
-    -R '^(Differential|TrigCount|Transforms|Oracle|SpectraProperties|SpectraLibrary)\.'
+configure portable
+ctest --preset portable -j"$jobs"
 
 step "memcheck over scriptrun runs"
 bash "$root/tools/build.sh" >/dev/null
@@ -102,8 +107,10 @@ stdin="$mem/console.txt"
 memcheck console "$(printf 'input string\nx = 6\nreturn x * 7\n\n42')"
 
 step "AFL++ on scriptrun's intake, ${fuzz_seconds} s per mode"
-CC=afl-clang-fast CXX=afl-clang-fast++ AFL_QUIET=1 configure build-fuzz \
-    -DSANITIZE=address,undefined -DBUILD_TESTING=OFF -DBUILD_SPECTRA=OFF >/dev/null
+# The sanitized build and the replay below run with the asan preset's options.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+configure fuzz >/dev/null
 fuzzed="$root/build-fuzz/runner/scriptrun"
 cc -O2 -shared -fPIC -o "$scratch/no_escape.so" "$root/tests/fuzz/no_escape.c"
 
@@ -171,4 +178,5 @@ done
 echo "fuzzing: $total executions in all"
 [ "$bad" -eq 0 ] || fail "fuzzing found inputs that crash, hang or trip a sanitizer"
 
-step "reliability suite passed"
+step_end
+echo "== reliability suite passed ($((SECONDS - started)) s)"

@@ -1,45 +1,38 @@
 #!/bin/bash
 # Installs what is missing, cross-builds the Windows binaries with mingw-w64 and runs the
-# Windows tests under Wine. Everything lands in build-win/, in one folder per build:
+# Windows tests under Wine. Everything lands in build-win/, in one folder per build, each the
+# binary folder of the preset windows-FOLDER in CMakePresets.json:
 #   x86_64            scriptrun.exe, the 64-bit spectra.dll and their tests
 #   x86_64-portable   the 64-bit spectra.dll without the AVX code, and the library's tests
 #   i686              the 32-bit spectra.dll and its tests
 #   i686-portable     the 32-bit spectra.dll without the AVX code, and the library's tests
-# The shipped files in build-win/dist/: scriptrun.exe (64-bit) with lua51.dll, spectra.dll
-# (32-bit) and x64/spectra.dll (64-bit); the distribution,
-# scriptrun-spectra-VERSION-windows.zip, in build-win/zip/, checked from its unpacked files.
-# Each step says what it does in one line; its output goes to build-win/logs/, and only the
-# end of a failed step's log is shown. JOBS caps the parallel jobs (default: every core).
+# What ships is the distribution, scriptrun-spectra-VERSION-windows.zip, in build-win/zip/,
+# checked from its unpacked files; build-win/dist/ holds scriptrun.exe with lua51.dll for the
+# end-to-end table. Each step says what it does in one line; its output goes to
+# build-win/logs/, and only the end of a failed step's log is shown. JOBS caps the parallel
+# jobs (default: every core). WERROR=ON or OFF sets CMAKE_COMPILE_WARNING_AS_ERROR.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 win="$root/build-win"
-source "$root/tools/werror.sh"
 jobs="${JOBS:-$(nproc)}"
 logs="$win/logs"
 mkdir -p "$logs"
 
 # step TEXT LOG COMMAND...: prints TEXT, runs COMMAND with its output in logs/LOG.
-step() {
-    local text="$1" log="$logs/$2"
-    shift 2
-    echo "-- $text"
-    "$@" >"$log" 2>&1 || {
-        echo "FAILED: $text (the end of $log:)"
-        tail -n 40 "$log"
-        exit 1
-    }
-}
+source "$root/tools/steps.sh"
 
 # Packages: Wine's 32-bit half needs the i386 architecture; dpkg-dev unpacks the LuaJIT
 # source package; pefile reads the binaries back; llvm makes the Microsoft import libraries
-# and reads them back; clang-cl and lld-link (clang-14, lld-14) link a program against them
-# as Microsoft's toolchain would; unzip opens the zip.
+# and reads them back; clang-cl (clang-tools-14, with clang-14) and lld-link (lld-14) link a
+# program against them as Microsoft's toolchain would; unzip opens the zip. Programs of other
+# packages are hidden from the rest of the run (tools/suite-deps.sh).
 echo "-- packages: mingw-w64, Wine and the tools of the checks (installed when missing)"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
-bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
-    wine wine64 wine32:i386 python3-pefile dpkg-dev llvm-14 clang-14 lld-14 unzip
+source "$root/tools/suite-deps.sh"
+suite_deps windows mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
+    wine wine64 wine32:i386 python3-pefile dpkg-dev llvm-14 clang-14 clang-tools-14 lld-14 unzip
 
 # The native tree: the build-time tools and the end-to-end table that drives scriptrun.exe.
 step "native tree in build/: the build tools and the end-to-end table" native.log \
@@ -50,8 +43,10 @@ step "LuaJIT for 64-bit Windows in build-win/luajit (fetched and cross-built on 
     luajit.log bash "$root/tools/luajit-windows.sh" "$win/luajit"
 gtest() { # ARCH
     local dir="$win/gtest-$1"
-    cmake -S /usr/src/googletest -B "$dir/build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" -DCMAKE_INSTALL_PREFIX="$dir"
+    # The whole PATH, as for the presets (tools/suite-deps.sh).
+    PATH="$SUITE_FULL_PATH" cmake -S /usr/src/googletest -B "$dir/build" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" \
+        -DCMAKE_INSTALL_PREFIX="$dir"
     cmake --build "$dir/build" -j"$jobs"
     cmake --install "$dir/build"
 }
@@ -70,38 +65,22 @@ wine_prefix "$win/wineprefix"
 # The four cross builds. Each puts programs and DLLs in one bin/ folder, where Wine finds the
 # DLLs beside the programs. The DLL runs the AVX code wherever the processor has it, so its
 # portable code is checked in a build without the AVX code: the library's own tests only.
-build() { # FOLDER TOOLCHAIN "TARGETS" OPTIONS...
-    local dir="$win/$1" toolchain="$2" targets=()
-    [ -z "$3" ] || targets=(--target $3)
-    shift 3
-    # A folder configured with other toolchain files keeps their compilers in its cache, so it
-    # starts afresh when they change.
-    local sum
-    sum=$(cat "$root/cmake/$toolchain" "$root/cmake/mingw-common.cmake" | sha256sum)
-    if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/toolchain.sum" 2>/dev/null)" != "$sum" ]; then
-        rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
-    fi
-    PKG_CONFIG_LIBDIR="$win/luajit/lib/pkgconfig" cmake -S "$root" -B "$dir" \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        "${werror[@]}" -DBUILD_TESTING=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$dir/bin" "$@"
-    echo "$sum" >"$dir/toolchain.sum"
-    cmake --build "$dir" -j"$jobs" "${targets[@]}"
+build() { # PRESET
+    # A folder configured before its toolchain file last changed keeps the old compilers in
+    # its cache, so it is configured afresh.
+    local dir="$win/${1#windows-}" fresh=() f
+    for f in "$root"/cmake/mingw-*.cmake; do
+        [ ! -f "$dir/CMakeCache.txt" ] || [ "$dir/CMakeCache.txt" -nt "$f" ] || fresh=(--fresh)
+    done
+    (cd "$root" && configure_preset "$1" "${fresh[@]}" && cmake --build --preset "$1" -j"$jobs")
 }
-portable_tests="spectra_tests spectra_differential_tests spectra_trig_count_tests"
 step "build-win/x86_64: scriptrun.exe, the 64-bit spectra.dll and their tests" x86_64.log \
-    build x86_64 mingw-x86_64.cmake "" -DMINGW_PREFIXES="$win/luajit" \
-    -DBUILD_RUNNER=ON -DBUILD_SPECTRA=ON -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest" \
-    -DSPECTRA_ZIP_BUILDS="$win/i686"
+    build windows-x86_64
 step "build-win/x86_64-portable: the 64-bit spectra.dll without AVX code, its tests" \
-    x86_64-portable.log build x86_64-portable mingw-x86_64.cmake "$portable_tests" \
-    -DBUILD_RUNNER=OFF -DSPECTRA_AVX=OFF -DGTest_DIR="$win/gtest-x86_64/lib/cmake/GTest"
-step "build-win/i686: the 32-bit spectra.dll and its tests" i686.log \
-    build i686 mingw-i686.cmake "" -DBUILD_RUNNER=OFF -DGTest_DIR="$win/gtest-i686/lib/cmake/GTest" \
-    -DSPECTRA_ZIP_BUILDS=
+    x86_64-portable.log build windows-x86_64-portable
+step "build-win/i686: the 32-bit spectra.dll and its tests" i686.log build windows-i686
 step "build-win/i686-portable: the 32-bit spectra.dll without AVX code, its tests" \
-    i686-portable.log build i686-portable mingw-i686.cmake \
-    "$portable_tests spectra_misaligned_stack_tests" -DBUILD_RUNNER=OFF -DSPECTRA_AVX=OFF \
-    -DGTest_DIR="$win/gtest-i686/lib/cmake/GTest"
+    i686-portable.log build windows-i686-portable
 
 echo "-- build-win/dist: scriptrun.exe, lua51.dll, spectra.dll (32-bit), x64/spectra.dll"
 mkdir -p "$win/dist/x64"
@@ -121,16 +100,14 @@ rm -rf "$win/zip/_CPack_Packages"
 # with the Windows text mode, then the zip from its unpacked files. All of them run; any
 # failure fails the run.
 status=0
-portable_filter='^(Differential|TrigCount|Transforms|MisalignedStack)\.'
 builds=(x86_64 x86_64-portable i686 i686-portable)
 echo "-- the tests of the four builds under Wine, side by side (about a minute)"
 pids=()
+cd "$root"
 for dir in "${builds[@]}"; do
-    filter=()
-    case "$dir" in *-portable) filter=(--no-tests=error -R "$portable_filter") ;; esac
-    # A test that hangs under Wine fails after ten minutes instead of holding up the run.
-    ctest --test-dir "$win/$dir" --output-on-failure -j"$jobs" --timeout 600 "${filter[@]}" \
-        >"$logs/tests-$dir.log" 2>&1 &
+    # The portable builds' filter, and the timeout of a test that hangs under Wine, are the
+    # test presets'.
+    ctest --preset "windows-$dir" -j"$jobs" >"$logs/tests-$dir.log" 2>&1 &
     pids+=($!)
 done
 for i in "${!builds[@]}"; do
@@ -139,9 +116,7 @@ for i in "${!builds[@]}"; do
     cat "$logs/tests-${builds[$i]}.log"
 done
 echo "-- the end-to-end table of the native tree against build-win/dist/scriptrun.exe"
-SCRIPTRUN_CMD="wine $win/dist/scriptrun.exe" SCRIPTRUN_TEXTMODE=crlf \
-    ctest --test-dir "$root/build" --output-on-failure --no-tests=error -R "^scriptrun_e2e$" ||
-    status=1
+ctest --preset windows-e2e || status=1
 echo "-- the zip, checked from its unpacked files"
 bash "$root/tests/windows/check_zip.sh" "$win"/zip/scriptrun-spectra-*-windows.zip "$root" || status=1
 exit "$status"

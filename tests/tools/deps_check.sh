@@ -2,8 +2,9 @@
 # tools/deps.sh against stand-ins for apt-get, sudo, dpkg-query and id on PATH (no package is
 # installed): as a user, apt-get runs through a sudo that resets the environment as the real
 # one does, and still gets DEBIAN_FRONTEND=noninteractive; as root, no sudo. Either way apt's
-# output goes to build/deps.log and the script prints one line per step; when a step fails,
-# it exits non-zero and shows the log's end. SOURCE_ROOT names the tree.
+# output is appended to build/deps.log, under a line naming the run, after what earlier runs
+# left there, and the script prints one line per step; when a step fails, it exits non-zero and
+# shows the log's end. SOURCE_ROOT names the tree.
 set -euo pipefail
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/deps-check.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
@@ -39,10 +40,13 @@ case "\$*" in *install*) [ ! -e "$tmp/apt-fails" ] || { echo "E: Unable to locat
 END
 chmod +x "$tmp/bin/"*
 
+log=$tmp/src/build/deps.log
 run() { # uid, then the variables to set
     local uid=$1
     shift
     : >"$record"
+    mkdir -p "$tmp/src/build"
+    echo "an earlier run's log" >"$log"
     env "$@" FAKE_UID="$uid" PATH="$tmp/bin:$PATH" bash "$tmp/src/tools/deps.sh" \
         >"$tmp/out" 2>"$tmp/err"
 }
@@ -57,8 +61,9 @@ for uid in 1000 0; do
         fail "uid $uid: printed:"$'\n'"$(cat "$tmp/out")"
     fi
     [ ! -s "$tmp/err" ] || fail "uid $uid: stderr: $(cat "$tmp/err")"
-    [ "$(grep -c 'Reading database' "$tmp/src/build/deps.log")" -eq 600 ] ||
-        fail "uid $uid: the log lacks apt's output"
+    [ "$(grep -c 'Reading database' "$log")" -eq 600 ] || fail "uid $uid: the log lacks apt's output"
+    [ "$(head -n 1 "$log")" = "an earlier run's log" ] || fail "uid $uid: the earlier log is gone"
+    grep -q '^== .*: cmake g++ ' "$log" || fail "uid $uid: no line names the run in the log"
 done
 
 touch "$tmp/apt-fails"
