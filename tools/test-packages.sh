@@ -52,6 +52,7 @@ tar -C "$root" --exclude-vcs --exclude='./build*' --exclude='./out' -cf - . | ta
 
 # The Build-Depends of debian/control, for the architecture built for.
 profiles=()
+# shellcheck disable=SC2054 # -P takes the build profiles as one list
 [ -z "$arch" ] || profiles=(-a "$arch" -Pcross,nocheck)
 if ! (cd "$src" && dpkg-checkbuilddeps "${profiles[@]}") >/dev/null 2>&1; then
     step "apt-get build-dep ${arch:+-a $arch }./ (log: ${out#"$root"/}/deps.log)" "$out/deps.log" \

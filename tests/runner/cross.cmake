@@ -4,7 +4,10 @@
 # own luajit, run the same way: LuaJIT refuses another architecture's bytecode as incompatible.
 # Included by CMakeLists.txt.
 include(ExternalProject)
-set(harness ${CMAKE_CURRENT_BINARY_DIR}/harness)
+# The same for every architecture, so that several cross trees may share one (the presets do).
+set(SCRIPTRUN_HARNESS_DIR ${CMAKE_CURRENT_BINARY_DIR}/harness CACHE PATH
+    "Native build tree of the runner's tables")
+set(harness ${SCRIPTRUN_HARNESS_DIR})
 set(tables scriptrun_e2e scriptrun_faults scriptrun_properties)
 ExternalProject_Add(scriptrun_harness
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
