@@ -15,8 +15,20 @@ set(CMAKE_FIND_ROOT_PATH /usr/${LINUX_GNU_TYPE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(PKG_CONFIG_EXECUTABLE ${LINUX_GNU_TYPE}-pkg-config CACHE FILEPATH "pkg-config of the target")
 
-# Test programs run under qemu-user, with the cross toolchain's sysroot for the loader and the
-# C++ runtime; the multiarch folders give the rest.
-if(LINUX_QEMU)
+# Test programs run under qemu-user. Where the architecture's own C and C++ runtime is installed
+# (libc6:ARCH and libstdc++6:ARCH, which LuaJIT's packages of ARCH need), with its multiarch
+# loader and libraries, as on a machine of that architecture; else with the cross toolchain's
+# sysroot (-L). Never the two mixed: the sysroot's loader would find the multiarch libc through
+# the linker cache, and two glibc builds together abort a ppc64el program at its start
+# ("stack smashing detected").
+set(multiarch_runtime /usr/lib/${LINUX_MULTIARCH}/libc.so.6 /usr/lib/${LINUX_MULTIARCH}/libstdc++.so.6)
+foreach(file IN LISTS multiarch_runtime)
+  if(NOT EXISTS ${file})
+    set(multiarch_runtime)
+  endif()
+endforeach()
+if(LINUX_QEMU AND multiarch_runtime)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${LINUX_QEMU})
+elseif(LINUX_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${LINUX_QEMU} -L /usr/${LINUX_GNU_TYPE})
 endif()

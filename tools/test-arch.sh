@@ -33,16 +33,21 @@ archs=(arm64 armhf i386 ppc64el s390x)
 runner_archs=(arm64 armhf i386) # LuaJIT's -dev package beside the build machine's
 packaged=(arm64 armhf)
 
-# The architectures, then their packages: GoogleTest for every one, LuaJIT and pkgconf where
-# the runner is built, the C++ runtime of i386 whose programs run natively.
+# The architectures, then their packages: GoogleTest for every one; LuaJIT, pkgconf and the C
+# and C++ runtime that runs the programs (under qemu-user or, for i386, natively) where the
+# runner is built. The others run under qemu-user with the cross toolchain's sysroot (their
+# libc6 may not even be installable beside the build machine's: the archive's architectures
+# can hold different updates of it).
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 for a in "${archs[@]}"; do
     dpkg --print-foreign-architectures | grep -qx "$a" || "${sudo[@]}" dpkg --add-architecture "$a"
 done
-pkgs=(qemu-user debhelper lintian libstdc++6:i386)
+pkgs=(qemu-user debhelper lintian)
 for a in "${archs[@]}"; do pkgs+=("crossbuild-essential-$a" "libgtest-dev:$a" "libgmock-dev:$a"); done
-for a in "${runner_archs[@]}"; do pkgs+=("libluajit-5.1-dev:$a" "pkgconf:$a"); done
+for a in "${runner_archs[@]}"; do
+    pkgs+=("libluajit-5.1-dev:$a" "pkgconf:$a" "libc6:$a" "libstdc++6:$a")
+done
 step "packages: qemu-user, the cross compilers and the libraries of ${archs[*]} (log: build/deps.log)" \
     deps.log bash "$root/tools/deps.sh" "${pkgs[@]}" || exit 1
 
@@ -54,12 +59,18 @@ done
 
 # Each preset's tests, then what they skipped and why.
 summary() { # ARCH
-    local log="$logs/linux-$1-tests.log" xml="$logs/linux-$1-tests.xml" line
-    line=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no test summary")
-    echo "   $line; $(grep -c '<testcase' "$xml" 2>/dev/null || echo 0) tests in the report"
-    # Tests skipped as a whole, and rows of the runner's tables skipped inside one.
-    grep -oE '(Skipped|skipped)[^<]*' "$xml" 2>/dev/null | grep -vE '^(Skipped|skipped)"?$' |
-        sed -E 's/^/   /' | sort | uniq -c | sed -E 's/^ *([0-9]+) /   \1x /' || true
+    local log="$logs/linux-$1-tests.log" xml="$logs/linux-$1-tests.xml"
+    echo "   $(grep -E '^[0-9]+% tests passed' "$log" || echo "no test summary")," \
+        "$(grep -c 'status="notrun"' "$xml" 2>/dev/null || echo 0) skipped"
+    # Each test skipped as a whole with its reason (a GoogleTest skip's message, or the line of
+    # a test that exits with the skip code), and the rows of the runner's tables skipped inside
+    # a test that ran.
+    awk '/<testcase / { match($0, /name="[^"]*"/); test = substr($0, RSTART + 6, RLENGTH - 7) }
+         /<testcase .*status="notrun"/ { skipped = 1 }
+         /<\/testcase>/ { skipped = 0 }
+         skipped && /: Skipped$/ { getline; print "   skipped " test ": " $0 }
+         skipped && /skipped: / { sub(/.*skipped: /, ""); print "   skipped " test ": " $0 }
+         /^skipped row / { print "   " test ": " $0 }' "$xml" 2>/dev/null || true
 }
 for a in "${archs[@]}"; do
     if ! step "linux-$a: ctest --preset linux-$a" "linux-$a-tests.log" \

@@ -32,15 +32,17 @@ step() { # what, log, then the command
     }
 }
 
-# The tools of the build and the checks; for another architecture its compilers, qemu-user
-# and its binutils, with the architecture known to dpkg.
+# The tools of the build and the checks; for another architecture its compilers and binutils
+# and qemu-user, with the architecture known to dpkg.
 extra=(lintian debhelper dpkg-dev)
 if [ -n "$arch" ]; then
     if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
         "${sudo[@]}" dpkg --add-architecture "$arch"
         step "apt-get update for the new architecture $arch" "$out/deps.log" "${apt[@]}" update
     fi
-    extra+=("crossbuild-essential-$arch" qemu-user)
+    # The target's C and C++ libraries themselves too, as sbuild adds them to a cross build:
+    # dpkg-shlibdeps reads their symbols files.
+    extra+=("crossbuild-essential-$arch" "libc6-dev:$arch" "libstdc++-12-dev:$arch" qemu-user)
 fi
 bash "$root/tools/deps.sh" "${extra[@]}"
 

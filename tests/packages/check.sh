@@ -12,7 +12,9 @@ dir=$(readlink -f "$1")
 src=$(readlink -f "$2")
 ma=$3
 arch=${4:-$(dpkg --print-architecture)}
-# The target's compilers and binutils, and the command that runs its programs here.
+# The target's compilers and binutils, and the command that runs its programs here: with the
+# architecture's multiarch runtime where it is installed, else the cross toolchain's sysroot
+# (cmake/linux-common.cmake says why never both).
 cc=cc nm=nm emu=() toolchain=()
 if [ -n "${4:-}" ]; then
     gnu=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
@@ -24,7 +26,9 @@ if [ -n "${4:-}" ]; then
     i386) emu=() ;;
     *) emu=("qemu-$arch") ;;
     esac
-    ((${#emu[@]} == 0)) || emu+=(-L "/usr/$gnu")
+    if [ ! -e "/usr/lib/$ma/libc.so.6" ] || [ ! -e "/usr/lib/$ma/libstdc++.so.6" ]; then
+        ((${#emu[@]} == 0)) || emu+=(-L "/usr/$gnu")
+    fi
     toolchain=(-DCMAKE_TOOLCHAIN_FILE="$src/cmake/linux-$arch.cmake")
 fi
 version=$(sed -n 's/^project(scriptrun_spectra VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
@@ -38,6 +42,14 @@ deb() { echo "$dir/${1}_${version}_${2:-$arch}.deb"; }
 dbgsym() { echo "$dir/dbgsym/${1}-dbgsym_${version}_$arch.deb"; }
 declare -A debs=([libspectra1]=$(deb libspectra1) [libspectra-dev]=$(deb libspectra-dev)
                  [scriptrun]=$(deb scriptrun) [lua-spectra]=$(deb lua-spectra all))
+# scriptrun is built only where debian/control's Architecture names the architecture (LuaJIT's).
+runner=yes
+runner_archs=$(sed -n '/^Package: scriptrun$/,/^$/s/^Architecture: //p' "$src/debian/control")
+if ! grep -qwE "any|$arch" <<<"$runner_archs"; then
+    runner=
+    unset 'debs[scriptrun]'
+fi
+with_elf=(libspectra1 ${runner:+scriptrun})
 
 # Every file and link of each package: "path" or "path -> target"; folders left out.
 contents() {
@@ -85,9 +97,9 @@ files() {
     for p in "${!debs[@]}"; do
         [ -f "${debs[$p]}" ] || { echo "no $(basename "${debs[$p]}")"; return 1; }
     done
-    [ "$(find "$dir" -maxdepth 1 -name '*.deb' | wc -l)" -eq 4 ] || { ls "$dir"; return 1; }
-    # debhelper's detached debug symbols, of the two packages with ELF files, apart.
-    for p in libspectra1 scriptrun; do
+    [ "$(find "$dir" -maxdepth 1 -name '*.deb' | wc -l)" -eq "${#debs[@]}" ] || { ls "$dir"; return 1; }
+    # debhelper's detached debug symbols, of the packages with ELF files, apart.
+    for p in "${with_elf[@]}"; do
         [ -f "$(dbgsym "$p")" ] || { echo "no $(basename "$(dbgsym "$p")")"; return 1; }
     done
     for p in "${!debs[@]}"; do
@@ -99,8 +111,10 @@ files() {
 
 lintian_clean() {
     local out status=0
+    local p dbg=()
+    for p in "${with_elf[@]}"; do dbg+=("$(dbgsym "$p")"); done
     out=$(lintian -I --pedantic --tag-display-limit 0 --fail-on error,warning "${debs[@]}" \
-        "$(dbgsym libspectra1)" "$(dbgsym scriptrun)" 2>&1) ||
+        "${dbg[@]}" 2>&1) ||
         status=$?
     out=$(grep -v '^running with root privileges is not recommended!$' <<<"$out" || true)
     echo "${out:-no tags at all, I: and P: included}"
@@ -127,8 +141,8 @@ fields() {
     [ "$(field lua-spectra Depends)" = "libspectra1 (>= $version)" ]
     [ "$(field lua-spectra Architecture)" = all ]
     field libspectra1 Depends | grep -qE '^libc6 \(>= [0-9.]+\)$'
-    field scriptrun Depends | grep -qE '(^|, )libluajit-5.1-2 '
-    field scriptrun Depends | grep -qE '(^|, )libc6 '
+    [ -z "$runner" ] || field scriptrun Depends | grep -qE '(^|, )libluajit-5.1-2 '
+    [ -z "$runner" ] || field scriptrun Depends | grep -qE '(^|, )libc6 '
 }
 
 # The runtime package's control files: the trigger, shlibs, and symbols naming exactly the
@@ -152,7 +166,7 @@ library_control() {
 full=$tmp/full
 runtime=$tmp/runtime
 for p in "${!debs[@]}"; do dpkg-deb -x "${debs[$p]}" "$full"; done
-for p in libspectra1 scriptrun lua-spectra; do dpkg-deb -x "${debs[$p]}" "$runtime"; done
+for p in libspectra1 ${runner:+scriptrun} lua-spectra; do dpkg-deb -x "${debs[$p]}" "$runtime"; done
 
 # The consumer prints the file the dynamic linker took libspectra from.
 from_root() { # root, program...
@@ -210,15 +224,21 @@ man_pages() {
     done
     # man 3 fft finds the library's page through its link.
     MANPATH="$full/usr/share/man" MANWIDTH=80 man 3 fft 2>/dev/null | grep -q '^SPECTRA(3)'
-    MANPATH="$full/usr/share/man" MANWIDTH=80 man 1 scriptrun 2>/dev/null | grep -qi '^SCRIPTRUN(1)'
+    [ -z "$runner" ] || MANPATH="$full/usr/share/man" MANWIDTH=80 man 1 scriptrun 2>/dev/null |
+        grep -qi '^SCRIPTRUN(1)'
 }
 
-check "four packages with exactly their files" files
+check "${#debs[@]} packages with exactly their files" files
 check "lintian: no E: or W: tag" lintian_clean
 check "control fields, no maintainer scripts" fields
 check "libspectra1: trigger, shlibs and symbols" library_control
 check "C programs built with pkg-config spectra" pkgconfig
 check "CMake project with find_package(spectra)" cmake_package
-check "example run by the packaged scriptrun and module" example
+if [ -n "$runner" ]; then
+    check "example run by the packaged scriptrun and module" example
+else
+    echo "SKIP: example run by the packaged scriptrun and module: no scriptrun for $arch" \
+        "(debian/control: $runner_archs)"
+fi
 check "man -l on every page; man 3 fft" man_pages
 checks_end "package checks"
