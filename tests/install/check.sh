@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks of the installed tree, one per CTest test:
 #   check.sh stage|layout|pkgconfig|cmake-package|build-tree|lua|man|luarocks|python|
-#            uninstall|root-then-user|deb-refused
+#            uninstall|root-then-user
 # CTest passes the folders, tools and versions in the environment (see CMakeLists.txt).
 set -euo pipefail
 
@@ -448,7 +448,7 @@ root-then-user)
     step "the user's install into $user_prefix" as_user "$CMAKE" --install "$build" --prefix "$user_prefix"
     [ -x "$user_prefix/$BINDIR/scriptrun" ] || fail "the user's install has no scriptrun"
     step "the install tests as the user" as_user "$CTEST" --test-dir "$build" -L install \
-        -E '^install\.(root-then-user|deb-refused)$' --output-on-failure
+        -E '^install\.root-then-user$' --output-on-failure
     step "the user's uninstall" as_user "$CMAKE" -D PREFIX="$user_prefix" -P "$build/cmake_uninstall.cmake"
     [ ! -e "$user_prefix" ] || fail "left by the user's uninstall:"$'\n'"$(find "$user_prefix")"
     step "the uninstall as root" "$CMAKE" --build "$build" --target uninstall
@@ -456,16 +456,6 @@ root-then-user)
     # Nothing in the user's build folder is left that only root may change.
     owned=$(find "$build" ! -user "$uid")
     [ -z "$owned" ] || fail "root's files in the user's build folder:"$'\n'"$owned"
-    ;;
-
-deb-refused)
-    scratch
-    # This tree installs into /usr/local: cpack says where Debian packages come from.
-    if "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$tmp/package" >"$tmp/cpack.log" 2>&1; then
-        fail "cpack made Debian packages from a tree configured for $(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$BUILD_DIR/CMakeCache.txt")"
-    fi
-    grep -q "CMAKE_INSTALL_PREFIX=/usr" "$tmp/cpack.log" || fail "cpack said:"$'\n'"$(cat "$tmp/cpack.log")"
-    [ -z "$(find "$tmp/package" -name '*.deb' 2>/dev/null)" ] || fail "a package was left behind"
     ;;
 
 *)

@@ -1,15 +1,36 @@
 #!/bin/bash
-# check.sh PACKAGE_DIR SOURCE_DIR MULTIARCH: the four Debian packages, checked from the
-# outside. lintian must report no E: or W: tag (I: and P: tags are shown); each package holds
-# exactly its files and fields; unpacked into scratch roots, the packages build a C program
-# through pkg-config and a CMake project through find_package(spectra), run the example with
-# their own scriptrun and module (the module finding the library by its SONAME, with no -dev
-# package there), and every man page renders with man -l. Run by tools/test-packages.sh.
+# check.sh PACKAGE_DIR SOURCE_DIR MULTIARCH [ARCH]: the four Debian packages, checked from the
+# outside; with ARCH, packages cross-built for that Debian architecture, whose programs are
+# built by its cross compilers and run under qemu-user. lintian must report no E: or W: tag
+# (I: and P: tags are shown); each package holds exactly its files and fields; unpacked into
+# scratch roots, the packages build a C program through pkg-config and a CMake project through
+# find_package(spectra), run the example with their own scriptrun and module (the module
+# finding the library by its SONAME, with no -dev package there), and every man page renders
+# with man -l. Run by tools/test-packages.sh.
 set -euo pipefail
 dir=$(readlink -f "$1")
 src=$(readlink -f "$2")
 ma=$3
-arch=$(dpkg --print-architecture)
+arch=${4:-$(dpkg --print-architecture)}
+# The target's compilers and binutils, and the command that runs its programs here: with the
+# architecture's multiarch runtime where it is installed, else the cross toolchain's sysroot
+# (cmake/linux-common.cmake says why never both).
+cc=cc nm=nm emu=() toolchain=()
+if [ -n "${4:-}" ]; then
+    gnu=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+    cc=$gnu-gcc nm=$gnu-nm
+    case $arch in
+    arm64) emu=(qemu-aarch64) ;;
+    armhf | armel) emu=(qemu-arm) ;;
+    ppc64el) emu=(qemu-ppc64le) ;;
+    i386) emu=() ;;
+    *) emu=("qemu-$arch") ;;
+    esac
+    if [ ! -e "/usr/lib/$ma/libc.so.6" ] || [ ! -e "/usr/lib/$ma/libstdc++.so.6" ]; then
+        ((${#emu[@]} == 0)) || emu+=(-L "/usr/$gnu")
+    fi
+    toolchain=(-DCMAKE_TOOLCHAIN_FILE="$src/cmake/linux-$arch.cmake")
+fi
 version=$(sed -n 's/^project(scriptrun_spectra VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
 lib=usr/lib/$ma
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/check-debs.XXXXXX")
@@ -18,8 +39,17 @@ trap 'rm -rf "$tmp"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 deb() { echo "$dir/${1}_${version}_${2:-$arch}.deb"; }
+dbgsym() { echo "$dir/dbgsym/${1}-dbgsym_${version}_$arch.deb"; }
 declare -A debs=([libspectra1]=$(deb libspectra1) [libspectra-dev]=$(deb libspectra-dev)
                  [scriptrun]=$(deb scriptrun) [lua-spectra]=$(deb lua-spectra all))
+# scriptrun is built only where debian/control's Architecture names the architecture (LuaJIT's).
+runner=yes
+runner_archs=$(sed -n '/^Package: scriptrun$/,/^$/s/^Architecture: //p' "$src/debian/control")
+if ! grep -qwE "any|$arch" <<<"$runner_archs"; then
+    runner=
+    unset 'debs[scriptrun]'
+fi
+with_elf=(libspectra1 ${runner:+scriptrun})
 
 # Every file and link of each package: "path" or "path -> target"; folders left out.
 contents() {
@@ -67,7 +97,11 @@ files() {
     for p in "${!debs[@]}"; do
         [ -f "${debs[$p]}" ] || { echo "no $(basename "${debs[$p]}")"; return 1; }
     done
-    [ "$(find "$dir" -maxdepth 1 -name '*.deb' | wc -l)" -eq 4 ] || { ls "$dir"; return 1; }
+    [ "$(find "$dir" -maxdepth 1 -name '*.deb' | wc -l)" -eq "${#debs[@]}" ] || { ls "$dir"; return 1; }
+    # debhelper's detached debug symbols, of the packages with ELF files, apart.
+    for p in "${with_elf[@]}"; do
+        [ -f "$(dbgsym "$p")" ] || { echo "no $(basename "$(dbgsym "$p")")"; return 1; }
+    done
     for p in "${!debs[@]}"; do
         listing=$(dpkg-deb -c "${debs[$p]}" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |
             sed 's|^\./||' | sort)
@@ -77,7 +111,10 @@ files() {
 
 lintian_clean() {
     local out status=0
-    out=$(lintian -I --pedantic --tag-display-limit 0 --fail-on error,warning "${debs[@]}" 2>&1) ||
+    local p dbg=()
+    for p in "${with_elf[@]}"; do dbg+=("$(dbgsym "$p")"); done
+    out=$(lintian -I --pedantic --tag-display-limit 0 --fail-on error,warning "${debs[@]}" \
+        "${dbg[@]}" 2>&1) ||
         status=$?
     out=$(grep -v '^running with root privileges is not recommended!$' <<<"$out" || true)
     echo "${out:-no tags at all, I: and P: included}"
@@ -104,8 +141,8 @@ fields() {
     [ "$(field lua-spectra Depends)" = "libspectra1 (>= $version)" ]
     [ "$(field lua-spectra Architecture)" = all ]
     field libspectra1 Depends | grep -qE '^libc6 \(>= [0-9.]+\)$'
-    field scriptrun Depends | grep -qE '(^|, )libluajit-5.1-2 '
-    field scriptrun Depends | grep -qE '(^|, )libc6 '
+    [ -z "$runner" ] || field scriptrun Depends | grep -qE '(^|, )libluajit-5.1-2 '
+    [ -z "$runner" ] || field scriptrun Depends | grep -qE '(^|, )libc6 '
 }
 
 # The runtime package's control files: the trigger, shlibs, and symbols naming exactly the
@@ -117,7 +154,7 @@ library_control() {
     [ "$(cat "$c/shlibs")" = "libspectra 1 libspectra1 (>= $version)" ]
     dpkg-deb -x "${debs[libspectra1]}" "$tmp/lib-only"
     local exported listed
-    exported=$(nm -D --defined-only "$tmp/lib-only/$lib/libspectra.so.1.0.0" | awk '$2 == "T" { print $3 }' | sort)
+    exported=$("$nm" -D --defined-only "$tmp/lib-only/$lib/libspectra.so.1.0.0" | awk '$2 == "T" { print $3 }' | sort)
     listed=$(sed -n 's/^ \([a-z0-9_]*\)@Base .*/\1/p' "$c/symbols" | sort)
     [ "$(wc -l <<<"$exported")" -eq 9 ] && [ "$exported" = "$listed" ] ||
         { diff <(echo "$exported") <(echo "$listed"); return 1; }
@@ -129,13 +166,13 @@ library_control() {
 full=$tmp/full
 runtime=$tmp/runtime
 for p in "${!debs[@]}"; do dpkg-deb -x "${debs[$p]}" "$full"; done
-for p in libspectra1 scriptrun lua-spectra; do dpkg-deb -x "${debs[$p]}" "$runtime"; done
+for p in libspectra1 ${runner:+scriptrun} lua-spectra; do dpkg-deb -x "${debs[$p]}" "$runtime"; done
 
 # The consumer prints the file the dynamic linker took libspectra from.
 from_root() { # root, program...
     local r=$1 printed
     shift
-    printed=$(LD_LIBRARY_PATH="$r/$lib" "$@") || { echo "$printed"; return 1; }
+    printed=$(LD_LIBRARY_PATH="$r/$lib" "${emu[@]}" "$@") || { echo "$printed"; return 1; }
     [ "$(readlink -f "$(tail -n 1 <<<"$printed")")" = "$(readlink -f "$r/$lib/libspectra.so.1.0.0")" ] ||
         { echo "ran against $printed"; return 1; }
 }
@@ -148,18 +185,18 @@ pkgconfig() {
     [ "$(pkg-config --modversion spectra)" = "$version" ]
     [ "$(realpath -m "$(pkg-config --variable=prefix spectra)")" = "$full/usr" ]
     # shellcheck disable=SC2046 # the flags split into words
-    cc -std=c11 -Wall -Wextra -Werror -pedantic -o "$b/consumer" "$src/tests/install/consumer.c" \
+    "$cc" -std=c11 -Wall -Wextra -Werror -pedantic -o "$b/consumer" "$src/tests/install/consumer.c" \
         $(pkg-config --cflags --libs spectra)
     from_root "$full" "$b/consumer"
     # shellcheck disable=SC2046
-    cc -std=c11 -Wall -Wextra -Werror -o "$b/fft-demo" "$src/examples/fft-demo.c" \
+    "$cc" -std=c11 -Wall -Wextra -Werror -o "$b/fft-demo" "$src/examples/fft-demo.c" \
         $(pkg-config --cflags --libs spectra)
-    [ "$(LD_LIBRARY_PATH="$full/$lib" "$b/fft-demo")" = "$(cat "$src/tests/install/fft-demo.out")" ]
+    [ "$(LD_LIBRARY_PATH="$full/$lib" "${emu[@]}" "$b/fft-demo")" = "$(cat "$src/tests/install/fft-demo.out")" ]
 }
 
 cmake_package() {
     cmake -S "$src/tests/install/cmake-consumer" -B "$tmp/cm" -DCMAKE_PREFIX_PATH="$full/usr" \
-        -DEXPECTED_VERSION="$version" >"$tmp/cm.log" 2>&1 || { cat "$tmp/cm.log"; return 1; }
+        "${toolchain[@]}" -DEXPECTED_VERSION="$version" >"$tmp/cm.log" 2>&1 || { cat "$tmp/cm.log"; return 1; }
     cmake --build "$tmp/cm" >"$tmp/cm-build.log" 2>&1 || { cat "$tmp/cm-build.log"; return 1; }
     from_root "$full" "$tmp/cm/consumer_c"
     from_root "$full" "$tmp/cm/consumer_cxx"
@@ -173,7 +210,7 @@ example() {
     mkdir -p "$run"
     got=$(cd "$run" && env -u SPECTRA_LIBRARY LD_LIBRARY_PATH="$runtime/$lib" \
         LUA_PATH="$runtime/usr/share/lua/5.1/?.lua" \
-        "$runtime/usr/bin/scriptrun" "$runtime/usr/share/doc/lua-spectra/examples/spectrum.lua" </dev/null)
+        "${emu[@]}" "$runtime/usr/bin/scriptrun" "$runtime/usr/share/doc/lua-spectra/examples/spectrum.lua" </dev/null)
     [ "$got" = $'bin 32: 1000 Hz, amplitude 1.00\nbin 80: 2500 Hz, amplitude 0.50' ] ||
         { echo "printed: $got"; return 1; }
 }
@@ -187,15 +224,21 @@ man_pages() {
     done
     # man 3 fft finds the library's page through its link.
     MANPATH="$full/usr/share/man" MANWIDTH=80 man 3 fft 2>/dev/null | grep -q '^SPECTRA(3)'
-    MANPATH="$full/usr/share/man" MANWIDTH=80 man 1 scriptrun 2>/dev/null | grep -qi '^SCRIPTRUN(1)'
+    [ -z "$runner" ] || MANPATH="$full/usr/share/man" MANWIDTH=80 man 1 scriptrun 2>/dev/null |
+        grep -qi '^SCRIPTRUN(1)'
 }
 
-check "four packages with exactly their files" files
+check "${#debs[@]} packages with exactly their files" files
 check "lintian: no E: or W: tag" lintian_clean
 check "control fields, no maintainer scripts" fields
 check "libspectra1: trigger, shlibs and symbols" library_control
 check "C programs built with pkg-config spectra" pkgconfig
 check "CMake project with find_package(spectra)" cmake_package
-check "example run by the packaged scriptrun and module" example
+if [ -n "$runner" ]; then
+    check "example run by the packaged scriptrun and module" example
+else
+    echo "SKIP: example run by the packaged scriptrun and module: no scriptrun for $arch" \
+        "(debian/control: $runner_archs)"
+fi
 check "man -l on every page; man 3 fft" man_pages
 checks_end "package checks"

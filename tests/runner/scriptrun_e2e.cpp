@@ -12,6 +12,8 @@
 //   SCRIPTRUN_LUAJIT    the luajit that makes bytecode fixtures; default: the one CMake found.
 //   SCRIPTRUN_SANITIZED "1" when the program carries a sanitizer, whose shadow memory cannot
 //                       live under a capped address space: rows that cap it are skipped.
+//   SCRIPTRUN_UNCAPPED  why the address space cannot be capped (an emulator in front of the
+//                       program): rows that cap it are skipped, each named with the reason.
 
 #include "process.h"
 
@@ -128,12 +130,13 @@ const std::vector<Case> cases = {
      .out = "0.33333333333333",
      .tmp = EXACT,
      .tmp_bytes = "return 1 / 3"},
+    // The negative zero is made at run time: LuaJIT's parser for arm64 reads the literal -0 as 0.
     {.name = "large, infinite and negative zero numbers, last one printed",
      .args = {"s.lua"},
-     .files = {file("s.lua", "io.write(2^63, ' ', 1/0, ' ') return 1e300 * 1e10, -0")},
+     .files = {file("s.lua", "io.write(2^63, ' ', 1/0, ' ') return 1e300 * 1e10, 0/-1")},
      .out = "9.2233720368548e+18 inf -0",
      .tmp = EXACT,
-     .tmp_bytes = "io.write(2^63, ' ', 1/0, ' ') return 1e300 * 1e10, -0"},
+     .tmp_bytes = "io.write(2^63, ' ', 1/0, ' ') return 1e300 * 1e10, 0/-1"},
     {.name = "nil result prints nothing",
      .args = {"s.lua"},
      .files = {file("s.lua", "io.write('[') return nil")},
@@ -676,12 +679,17 @@ TEST(Scriptrun, Table) {
     bool crlf = crlf_mode();
     const char *sanitized = getenv("SCRIPTRUN_SANITIZED");
     bool no_limits = sanitized != nullptr && std::string(sanitized) == "1";
+    const char *uncapped = getenv("SCRIPTRUN_UNCAPPED");
     int ran = 0;
     for (const Case &c : cases) {
         if ((c.only == LF_ONLY && crlf) || (c.only == CRLF_ONLY && !crlf))
             continue;
         if (c.address_space_limit > 0 && no_limits)
             continue;
+        if (c.address_space_limit > 0 && uncapped != nullptr) {
+            printf("skipped row \"%s\": %s\n", c.name, uncapped);
+            continue;
+        }
         run_case(c, command, crlf);
         ran++;
     }

@@ -6,14 +6,18 @@
 // leave "tmp.lua" either exactly the script text or as it was.
 //
 // Environment: SCRIPTRUN_CMD (command prefix, default the scriptrun built here),
-// SCRIPTRUN_LUAJIT (the luajit that makes bytecode), SCRIPTRUN_SANITIZED ("1": the program
-// carries a sanitizer, so rows that cap the address space are skipped).
+// SCRIPTRUN_LUAJIT (the luajit that makes bytecode; when set, also the oracle for the load
+// errors of that bytecode), SCRIPTRUN_SANITIZED ("1": the program carries a sanitizer, so rows
+// that cap the address space are skipped), SCRIPTRUN_UNCAPPED (why the address space cannot be
+// capped, as with an emulator in front of the program: those rows are skipped, each named with
+// the reason).
 
 #include "intake_model.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -149,8 +153,21 @@ std::string truncated_bytecode(Scene &s, long keep) {
     std::string path = s.dir + "/b.luac";
     std::string made = put(s, "b.luac", full->substr(0, n));
     // The program is given the full path so that the engine names the chunk as the oracle does.
+    // Where the bytecode comes from another luajit (a cross build's, run through the emulator),
+    // that same engine is the oracle: LuaJIT builds of other word sizes refuse it differently.
     s.run.argv.push_back(path);
-    s.expect.out = engine_prints("", path.c_str());
+    if (getenv("SCRIPTRUN_LUAJIT") != nullptr) {
+        ProcessRun ask;
+        ask.argv = command_from_env("SCRIPTRUN_LUAJIT", LUAJIT_PROGRAM);
+        ask.argv.insert(ask.argv.end(),
+                        {"-e", "io.write(select(2, loadfile('" + path + "')) or '')"});
+        ProcessResult said = run_process(ask);
+        if (!said.exited || said.status != 0)
+            return "luajit could not be asked about the truncated bytecode: " + said.err;
+        s.expect.out = said.out;
+    } else {
+        s.expect.out = engine_prints("", path.c_str());
+    }
     if (s.expect.out.empty())
         return "the oracle accepted truncated bytecode";
     std::string kept = keep_old_tmp(s);
@@ -419,11 +436,16 @@ TEST(ScriptrunFaults, Table) {
     const std::vector<std::string> command = command_from_env("SCRIPTRUN_CMD", SCRIPTRUN_PROGRAM);
     const char *sanitized = getenv("SCRIPTRUN_SANITIZED");
     const bool no_caps = sanitized != nullptr && std::string(sanitized) == "1";
+    const char *uncapped = getenv("SCRIPTRUN_UNCAPPED");
     const bool root = geteuid() == 0;
     int ran = 0;
     for (const Fault &f : faults) {
         if ((f.caps_memory && no_caps) || (f.unprivileged && root))
             continue;
+        if (f.caps_memory && uncapped != nullptr) {
+            printf("skipped row \"%s\": %s\n", f.name, uncapped);
+            continue;
+        }
         SCOPED_TRACE(f.name);
         Scene s;
         s.dir = make_temp_dir("scriptrun-fault");

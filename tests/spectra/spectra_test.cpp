@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -535,6 +536,9 @@ std::vector<unsigned char> call_every_export() {
 }
 
 TEST(Concurrency, ThreadsGetTheSameBitsAsOneCallAlone) {
+    // Set where the tests run under an emulator that cannot run a guest's threads.
+    if (const char *why = getenv("SPECTRA_NO_THREADS"))
+        GTEST_SKIP() << why;
     const std::vector<unsigned char> alone = call_every_export();
     const int threads = 8, rounds = 3;
     std::vector<std::vector<unsigned char>> results(threads * rounds);

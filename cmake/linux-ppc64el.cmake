@@ -1,0 +1,6 @@
+# 64-bit little-endian POWER, Debian's ppc64el: cmake --preset linux-ppc64el (cmake/presets-linux.json)
+set(CMAKE_SYSTEM_PROCESSOR ppc64le)
+set(LINUX_GNU_TYPE powerpc64le-linux-gnu)
+set(LINUX_MULTIARCH powerpc64le-linux-gnu)
+set(LINUX_QEMU qemu-ppc64le)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-common.cmake)

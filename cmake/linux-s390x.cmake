@@ -1,0 +1,6 @@
+# 64-bit IBM Z, big-endian, Debian's s390x: cmake --preset linux-s390x (cmake/presets-linux.json)
+set(CMAKE_SYSTEM_PROCESSOR s390x)
+set(LINUX_GNU_TYPE s390x-linux-gnu)
+set(LINUX_MULTIARCH s390x-linux-gnu)
+set(LINUX_QEMU qemu-s390x)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-common.cmake)

@@ -1,0 +1,90 @@
+#!/bin/bash
+# Debian's other architectures: installs what is missing (the architectures in dpkg, their cross
+# compilers, qemu-user and the -dev packages the builds need), builds each cross preset of
+# cmake/presets-linux.json (linux-arm64, linux-armhf, linux-i386, linux-ppc64el, linux-s390x)
+# and runs its tests under qemu-user (i386 natively), then makes the arm64 and armhf packages
+# with tools/test-packages.sh ARCH, which lintian and their library and runner under qemu check.
+# One line per step, with its time; each step's output is kept in build-arch/logs/, and the
+# end of a failed step's log is shown. Every test runs; any failure fails the run at the end.
+# JOBS caps the parallel jobs (default: every core).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+jobs="${JOBS:-$(nproc)}"
+logs="$root/build-arch/logs"
+mkdir -p "$logs"
+
+status=0
+# step TEXT LOG COMMAND...: prints TEXT and the time COMMAND took, its output in logs/LOG.
+step() {
+    local text="$1" log="$logs/$2" start=$SECONDS
+    shift 2
+    if "$@" >"$log" 2>&1; then
+        echo "-- $text ($((SECONDS - start)) s)"
+    else
+        echo "FAILED: $text ($((SECONDS - start)) s; the end of ${log#"$root"/}:)"
+        tail -n 40 "$log"
+        return 1
+    fi
+}
+
+archs=(arm64 armhf i386 ppc64el s390x)
+runner_archs=(arm64 armhf i386) # LuaJIT's -dev package beside the build machine's
+packaged=(arm64 armhf)
+
+# The architectures, then their packages: GoogleTest for every one; LuaJIT, pkgconf and the C
+# and C++ runtime that runs the programs (under qemu-user or, for i386, natively) where the
+# runner is built. The others run under qemu-user with the cross toolchain's sysroot (their
+# libc6 may not even be installable beside the build machine's: the archive's architectures
+# can hold different updates of it).
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+for a in "${archs[@]}"; do
+    dpkg --print-foreign-architectures | grep -qx "$a" || "${sudo[@]}" dpkg --add-architecture "$a"
+done
+pkgs=(qemu-user debhelper lintian)
+for a in "${archs[@]}"; do pkgs+=("crossbuild-essential-$a" "libgtest-dev:$a" "libgmock-dev:$a"); done
+for a in "${runner_archs[@]}"; do
+    pkgs+=("libluajit-5.1-dev:$a" "pkgconf:$a" "libc6:$a" "libstdc++6:$a")
+done
+step "packages: qemu-user, the cross compilers and the libraries of ${archs[*]} (log: build/deps.log)" \
+    deps.log bash "$root/tools/deps.sh" "${pkgs[@]}" || exit 1
+
+# Each preset: configure and build (a cross tree also builds the runner's native tables).
+build() { cmake --preset "linux-$1" ${WERROR:+-DCMAKE_COMPILE_WARNING_AS_ERROR="$WERROR"} && cmake --build --preset "linux-$1" -j"$jobs"; }
+for a in "${archs[@]}"; do
+    step "build-arch/linux-$a: configured and built" "linux-$a-build.log" build "$a" || exit 1
+done
+
+# Each preset's tests, then what they skipped and why.
+summary() { # ARCH
+    local log="$logs/linux-$1-tests.log" xml="$logs/linux-$1-tests.xml"
+    echo "   $(grep -E '^[0-9]+% tests passed' "$log" || echo "no test summary")," \
+        "$(grep -c 'status="notrun"' "$xml" 2>/dev/null || echo 0) skipped"
+    # Each test skipped as a whole with its reason (a GoogleTest skip's message, or the line of
+    # a test that exits with the skip code), and the rows of the runner's tables skipped inside
+    # a test that ran.
+    awk '/<testcase / { match($0, /name="[^"]*"/); test = substr($0, RSTART + 6, RLENGTH - 7) }
+         /<testcase .*status="notrun"/ { skipped = 1 }
+         /<\/testcase>/ { skipped = 0 }
+         skipped && /: Skipped$/ { getline; print "   skipped " test ": " $0 }
+         skipped && /skipped: / { sub(/.*skipped: /, ""); print "   skipped " test ": " $0 }
+         /^skipped row / { print "   " test ": " $0 }' "$xml" 2>/dev/null || true
+}
+for a in "${archs[@]}"; do
+    if ! step "linux-$a: ctest --preset linux-$a" "linux-$a-tests.log" \
+        ctest --preset "linux-$a" -j"$jobs" --output-junit "$logs/linux-$a-tests.xml"; then
+        status=1
+    fi
+    summary "$a"
+done
+
+# The packages of arm64 and armhf, cross-built by dpkg-buildpackage and checked.
+for a in "${packaged[@]}"; do
+    if ! step "build-deb-$a/packages: dpkg-buildpackage -a $a, lintian and checks under qemu" \
+        "packages-$a.log" bash "$root/tools/test-packages.sh" "$a"; then
+        status=1
+    fi
+    grep -E '^(PASS|FAIL|package checks)|^    ' "$logs/packages-$a.log" | sed 's/^/   /' || true
+done
+exit "$status"
