@@ -1,12 +1,13 @@
 #!/bin/bash
-# check.sh PACKAGE_DIR SOURCE_DIR MULTIARCH [ARCH]: the four Debian packages, checked from the
+# check.sh PACKAGE_DIR SOURCE_DIR MULTIARCH [ARCH]: the five Debian packages, checked from the
 # outside; with ARCH, packages cross-built for that Debian architecture, whose programs are
 # built by its cross compilers and run under qemu-user. lintian must report no E: or W: tag
 # (I: and P: tags are shown); each package holds exactly its files and fields; unpacked into
 # scratch roots, the packages build a C program through pkg-config and a CMake project through
 # find_package(spectra), run the example with their own scriptrun and module (the module
 # finding the library by its SONAME, with no -dev package there), and every man page renders
-# with man -l. Run by tools/test-packages.sh.
+# with man -l, and Debian's Python imports the packaged module and transforms with it. Run by
+# tools/test-packages.sh.
 set -euo pipefail
 dir=$(readlink -f "$1")
 src=$(readlink -f "$2")
@@ -41,7 +42,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 deb() { echo "$dir/${1}_${version}_${2:-$arch}.deb"; }
 dbgsym() { echo "$dir/dbgsym/${1}-dbgsym_${version}_$arch.deb"; }
 declare -A debs=([libspectra1]=$(deb libspectra1) [libspectra-dev]=$(deb libspectra-dev)
-                 [scriptrun]=$(deb scriptrun) [lua-spectra]=$(deb lua-spectra all))
+                 [scriptrun]=$(deb scriptrun) [lua-spectra]=$(deb lua-spectra all)
+                 [python3-spectra]=$(deb python3-spectra all))
 # scriptrun is built only where debian/control's Architecture names the architecture (LuaJIT's).
 runner=yes
 runner_archs=$(sed -n '/^Package: scriptrun$/,/^$/s/^Architecture: //p' "$src/debian/control")
@@ -89,6 +91,12 @@ usr/share/doc/lua-spectra/copyright
 usr/share/doc/lua-spectra/examples/spectrum.lua
 usr/share/lua/5.1/spectra.lua
 END
+    python3-spectra) cat <<END ;;
+usr/lib/python3/dist-packages/spectra/__init__.py
+usr/lib/python3/dist-packages/spectra/py.typed
+usr/share/doc/python3-spectra/changelog.gz
+usr/share/doc/python3-spectra/copyright
+END
     esac
 }
 
@@ -131,7 +139,9 @@ fields() {
             { echo "$p: Package, Version or Source wrong"; return 1; }
         field "$p" Maintainer | grep -qE '^[^<>]+ <[^@<>]+@[^@<>]+>$' ||
             { echo "$p: Maintainer '$(field "$p" Maintainer)'"; return 1; }
-        # No maintainer scripts: the library's ldconfig runs from its trigger.
+        # No maintainer scripts but dh_python3's, which compile the Python module on install and
+        # remove the compiled files again: the library's ldconfig runs from its trigger.
+        [ "$p" != python3-spectra ] || continue
         if dpkg-deb --ctrl-tarfile "${debs[$p]}" | tar t | grep -qE 'post|pre'; then
             echo "$p has maintainer scripts"
             return 1
@@ -140,6 +150,14 @@ fields() {
     [ "$(field libspectra-dev Depends)" = "libspectra1 (= $version)" ]
     [ "$(field lua-spectra Depends)" = "libspectra1 (>= $version)" ]
     [ "$(field lua-spectra Architecture)" = all ]
+    [ "$(field python3-spectra Architecture)" = all ]
+    field python3-spectra Depends |
+        grep -qE '^libspectra1 \(>= '"$version"'\), python3-numpy, python3(:any)?( |,|$)' ||
+        { echo "python3-spectra: Depends '$(field python3-spectra Depends)'"; return 1; }
+    # Its scripts are py3compile's and py3clean's alone.
+    local c=$tmp/control-py
+    dpkg-deb -e "${debs[python3-spectra]}" "$c"
+    grep -q py3compile "$c/postinst" && grep -q py3clean "$c/prerm"
     field libspectra1 Depends | grep -qE '^libc6 \(>= [0-9.]+\)$'
     [ -z "$runner" ] || field scriptrun Depends | grep -qE '(^|, )libluajit-5.1-2 '
     [ -z "$runner" ] || field scriptrun Depends | grep -qE '(^|, )libc6 '
@@ -166,7 +184,9 @@ library_control() {
 full=$tmp/full
 runtime=$tmp/runtime
 for p in "${!debs[@]}"; do dpkg-deb -x "${debs[$p]}" "$full"; done
-for p in libspectra1 ${runner:+scriptrun} lua-spectra; do dpkg-deb -x "${debs[$p]}" "$runtime"; done
+for p in libspectra1 ${runner:+scriptrun} lua-spectra python3-spectra; do
+    dpkg-deb -x "${debs[$p]}" "$runtime"
+done
 
 # The consumer prints the file the dynamic linker took libspectra from.
 from_root() { # root, program...
@@ -215,6 +235,21 @@ example() {
         { echo "printed: $got"; return 1; }
 }
 
+# Debian's Python, with the packaged module and library alone (no -dev package), imports the
+# module, which loads libspectra.so.1 by its SONAME, and transforms with it.
+python_module() {
+    local got
+    [ ! -e "$runtime/$lib/libspectra.so" ]
+    got=$(cd "$tmp" && env -u SPECTRA_LIBRARY LD_LIBRARY_PATH="$runtime/$lib" \
+        PYTHONPATH="$runtime/usr/lib/python3/dist-packages" /usr/bin/python3 -B -c '
+import spectra
+print(spectra.__file__)
+print(spectra.fft([1, 2, 3, 4])[1], spectra.dft([1, 2, 3])[0], spectra.test01(41))' </dev/null) ||
+        { echo "$got"; return 1; }
+    [ "$got" = "$runtime/usr/lib/python3/dist-packages/spectra/__init__.py"$'\n'"(-2+2j) (6+0j) 42" ] ||
+        { echo "printed: $got"; return 1; }
+}
+
 man_pages() {
     local page out
     for page in "$full"/usr/share/man/man*/*; do
@@ -230,7 +265,7 @@ man_pages() {
 
 check "${#debs[@]} packages with exactly their files" files
 check "lintian: no E: or W: tag" lintian_clean
-check "control fields, no maintainer scripts" fields
+check "control fields; no maintainer scripts but dh_python3's" fields
 check "libspectra1: trigger, shlibs and symbols" library_control
 check "C programs built with pkg-config spectra" pkgconfig
 check "CMake project with find_package(spectra)" cmake_package
@@ -239,6 +274,12 @@ if [ -n "$runner" ]; then
 else
     echo "SKIP: example run by the packaged scriptrun and module: no scriptrun for $arch" \
         "(debian/control: $runner_archs)"
+fi
+if [ -z "${4:-}" ]; then
+    check "python3-spectra imported by /usr/bin/python3, with libspectra1 alone" python_module
+else
+    echo "SKIP: python3-spectra imported by /usr/bin/python3: this machine's Python cannot load" \
+        "the $arch library"
 fi
 check "man -l on every page; man 3 fft" man_pages
 checks_end "package checks"
