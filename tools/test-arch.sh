@@ -47,6 +47,7 @@ for a in "${archs[@]}"; do pkgs+=("crossbuild-essential-$a" "libgtest-dev:$a" "l
 for a in "${runner_archs[@]}"; do
     pkgs+=("libluajit-5.1-dev:$a" "pkgconf:$a" "libc6:$a" "libstdc++6:$a")
 done
+for a in "${packaged[@]}"; do pkgs+=("libc6-dev:$a" "libstdc++-12-dev:$a"); done # as sbuild has them
 step "packages: qemu-user, the cross compilers and the libraries of ${archs[*]} (log: build/deps.log)" \
     deps.log bash "$root/tools/deps.sh" "${pkgs[@]}" || exit 1
 
@@ -60,7 +61,7 @@ done
 summary() { # ARCH
     local log="$logs/linux-$1-tests.log" xml="$logs/linux-$1-tests.xml"
     echo "   $(grep -E '^[0-9]+% tests passed' "$log" || echo "no test summary")," \
-        "$(grep -c 'status="notrun"' "$xml" 2>/dev/null || echo 0) skipped"
+        "$(grep -c 'status="notrun"' "$xml" 2>/dev/null || true) skipped"
     # Each test skipped as a whole with its reason (a GoogleTest skip's message, or the line of
     # a test that exits with the skip code), and the rows of the runner's tables skipped inside
     # a test that ran.
@@ -79,12 +80,13 @@ for a in "${archs[@]}"; do
     summary "$a"
 done
 
-# The packages of arm64 and armhf, cross-built by dpkg-buildpackage and checked.
+# The packages of arm64 and armhf, cross-built by dpkg-buildpackage and checked. (Beside the
+# tests they cost the tests more time than they take alone.)
 for a in "${packaged[@]}"; do
     if ! step "build-deb-$a/packages: dpkg-buildpackage -a $a, lintian and checks under qemu" \
         "packages-$a.log" bash "$root/tools/test-packages.sh" "$a"; then
         status=1
     fi
-    grep -E '^(PASS|FAIL|package checks)|^    ' "$logs/packages-$a.log" | sed 's/^/   /' || true
+    grep -E '^(PASS|FAIL|SKIP|package checks)|^    ' "$logs/packages-$a.log" | sed 's/^/   /' || true
 done
 exit "$status"
