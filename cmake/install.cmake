@@ -1,4 +1,4 @@
-# Install tree, in four parts that are also the four Debian packages (debian/*.install):
+# Install tree, in five parts that are also the five Debian packages (debian/*.install):
 #
 #   lib    (libspectra1)    lib/libspectra.so.1.0.0 (SONAME libspectra.so.1), lib/libspectra.so.1
 #   dev    (libspectra-dev) include/spectra.h, lib/libspectra.so, lib/pkgconfig/spectra.pc,

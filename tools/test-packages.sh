@@ -4,7 +4,7 @@
 # copy of the tree and checks the packages with tests/packages/check.sh: lintian with no E: or
 # W: tag, their files and fields, and programs built and run from the packages unpacked into
 # scratch roots.
-#   bash tools/test-packages.sh           the four packages for this machine, in build-deb/packages/
+#   bash tools/test-packages.sh           the five packages for this machine, in build-deb/packages/
 #   bash tools/test-packages.sh ARCH      cross-built for Debian's ARCH (arm64, armhf), in
 #                                         build-deb-ARCH/packages/; checked under qemu-user
 # dpkg-buildpackage leaves its files beside the source folder, so it builds a copy in

@@ -180,7 +180,7 @@ library_control() {
     readelf -d "$tmp/lib-only/$lib/libspectra.so.1.0.0" | grep -q 'Library soname: \[libspectra.so.1\]'
 }
 
-# All four packages unpacked into one root, and the runtime ones alone into another.
+# All five packages unpacked into one root, and the runtime ones alone into another.
 full=$tmp/full
 runtime=$tmp/runtime
 for p in "${!debs[@]}"; do dpkg-deb -x "${debs[$p]}" "$full"; done
