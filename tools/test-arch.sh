@@ -52,7 +52,8 @@ step "packages: qemu-user, the cross compilers and the libraries of ${archs[*]} 
     deps.log bash "$root/tools/deps.sh" "${pkgs[@]}" || exit 1
 
 # Each preset: configure and build (a cross tree also builds the runner's native tables).
-build() { cmake --preset "linux-$1" ${WERROR:+-DCMAKE_COMPILE_WARNING_AS_ERROR="$WERROR"} && cmake --build --preset "linux-$1" -j"$jobs"; }
+source "$root/tools/suite-deps.sh" # configure_preset
+build() { configure_preset "linux-$1" && cmake --build --preset "linux-$1" -j"$jobs"; }
 for a in "${archs[@]}"; do
     step "build-arch/linux-$a: configured and built" "linux-$a-build.log" build "$a" || exit 1
 done
