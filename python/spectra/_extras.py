@@ -213,6 +213,13 @@ def _passes(name, kind, y, passes, norm, out, workers, owned):
     for n, axis in passes:
         shape[axis] = n
         shapes.append(tuple(shape))
+    # Every argument checked before the first pass writes anything.
+    for n, axis in passes:
+        check_length(n, name, axis, True)
+    check_norm(norm, name)
+    workers_count(workers, name)
+    if out is not None:
+        check_out(out, shapes[-1] if shapes else y.shape, name)
     if not passes:
         return _deliver(np.asarray(y, dtype=C128), out, name)
     for i, (n, axis) in enumerate(passes):

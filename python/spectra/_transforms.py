@@ -341,21 +341,20 @@ def transform(
             a.ctypes.data == out.ctypes.data or not np.may_share_memory(a, out)
         ):
             src = a
-        elif unscaled_inverse:
-            np.conjugate(a, out=out)
-            src = out
         else:
             np.copyto(out, a)
             src = out
+            if unscaled_inverse:
+                # Made complex first: the conjugate of a real sample has imaginary part -0.
+                _conjugate_in_place(out)
     else:
         if usable:
             src = a
         else:
             src = np.empty(shape, C128)
+            np.copyto(src, a)
             if unscaled_inverse:
-                np.conjugate(a, out=src)
-            else:
-                np.copyto(src, a)
+                _conjugate_in_place(src)
     run_lines(call, src, out, axis, threads)
 
     if unscaled_inverse:
