@@ -281,3 +281,18 @@ def test_norm_results_scale_as_numpy_says():
                 got = getattr(spectra, name)(x, norm=norm)
                 want = getattr(np.fft, name)(x, norm=norm)
                 assert np.allclose(got, want, rtol=1e-13, atol=0), (name, norm)
+
+
+@pytest.mark.parametrize("n", [8, 16])
+def test_irfft_ignores_the_imaginary_parts_of_the_first_and_middle_values(n):
+    # They cannot change a finite result's real part in exact arithmetic; as infinities and
+    # NaNs they would, so the completion sets them to +0, as numpy's pocketfft ignores them.
+    a = random_samples(n // 2 + 1, seed=24)
+    a[0] = complex(a[0].real, np.inf)
+    a[n // 2] = complex(a[n // 2].real, np.nan)
+    got = spectra.irfft(a, n)
+    assert np.isfinite(got).all()
+    assert (got.view(np.uint64) == irfft_bits(a, n).view(np.uint64)).all()
+    assert np.allclose(got, np.fft.irfft(a, n), rtol=0, atol=1e-15)
+    hermitian = spectra.hfft(a, n)
+    assert np.isfinite(hermitian).all() and np.allclose(hermitian, np.fft.hfft(a, n), atol=1e-14)
