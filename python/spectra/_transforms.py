@@ -382,13 +382,21 @@ def one_line(kind: Kind, x: Any, out: Any) -> Optional[np.ndarray]:
         and out.flags.carray
     ):
         return None
-    if a.dtype == C128 and a.flags.c_contiguous and a.flags.aligned:
+    flags = a.flags
+    if a.dtype == C128 and flags.carray:
+        # Read where it lies; the batched export leaves its input alone.
         if out is None:
             out = np.empty(n, C128)
         elif np.may_share_memory(a, out):
             return None
-        source = _byref(_from_buffer(a)) if a.flags.writeable else _c_void_p(a.ctypes.data)
-        kind.bare(source, _byref(_from_buffer(out)), n, 1, 1, n)
+        kind.bare(_byref(_from_buffer(a)), _byref(_from_buffer(out)), n, 1, 1, n)
+        return out
+    if a.dtype == C128 and flags.c_contiguous and flags.aligned:
+        if out is None:
+            out = np.empty(n, C128)
+        elif np.may_share_memory(a, out):
+            return None
+        kind.bare(_c_void_p(a.ctypes.data), _byref(_from_buffer(out)), n, 1, 1, n)
         return out
     if kind.radix2 and a.dtype.kind in NUMERIC_KINDS:
         # Converted into the result on the way in; the library runs there in place.
