@@ -6,7 +6,7 @@ from __future__ import annotations
 
 import operator
 import warnings
-from typing import Any, Optional
+from typing import Any
 
 import numpy as np
 

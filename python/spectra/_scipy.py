@@ -24,7 +24,7 @@ from typing import Any
 import numpy as np
 
 from . import _extras, _transforms
-from ._transforms import NUMERIC_KINDS, RADIX2_LENGTHS
+from ._transforms import RADIX2_LENGTHS
 
 __ua_domain__ = "numpy.scipy.fft"
 

@@ -134,7 +134,9 @@ def workers_count(workers: Any, name: str) -> int:
         cores = os.cpu_count() or 1
         count += cores + 1
         if count < 1:
-            raise ValueError(f"{name}: workers = {workers} asks for fewer than one of {cores} cores")
+            raise ValueError(
+                f"{name}: workers = {workers} asks for fewer than one of {cores} cores"
+            )
     elif count == 0:
         raise ValueError(f"{name}: workers must not be 0")
     return count

@@ -156,7 +156,6 @@ def installed_copy(root, libdir):
     library of this build copied into root/libdir when libdir is given; root/lib/python3.X/
     dist-packages, the folder to put on PYTHONPATH."""
     import shutil
-    import sysconfig  # noqa: F401
 
     packages = root / "lib" / f"python{sys.version_info[0]}.{sys.version_info[1]}" / "dist-packages"
     shutil.copytree(os.path.dirname(spectra.__file__), packages / "spectra",
