@@ -8,13 +8,15 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cross=()
 if [ "${1:-}" = -a ]; then
+    # shellcheck disable=SC2054 # -P takes the build profiles as one list
     cross=(-a "$2" -Pcross,nocheck)
     shift 2
 fi
 
 # A fresh system has no dpkg-checkbuilddeps (dpkg-dev) yet: then everything is missing.
 builddeps() { # the options of a build: nothing, or ARCH's
-    command -v dpkg-checkbuilddeps >/dev/null && (cd "$root" && dpkg-checkbuilddeps "$@") >/dev/null 2>&1
+    command -v dpkg-checkbuilddeps >/dev/null &&
+        (cd "$root" && dpkg-checkbuilddeps "$@") >/dev/null 2>&1
 }
 todo=()
 builddeps || todo+=(native)

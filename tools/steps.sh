@@ -3,8 +3,11 @@
 # step TEXT LOG COMMAND...: prints TEXT and, when COMMAND is done, the time it took; COMMAND's
 # output goes to $logs/LOG, without the terminal control sequences that Wine's console writes
 # (cursor moves, window titles). When it fails, the end of the log is shown and the script
-# exits; try_step does the same but returns the failure, for a suite that runs every test
-# before it fails.
+# exits; try_step does the same but goes on, counting the failure in step_failures, for a
+# suite that runs every test before it fails. Neither is called in a condition (after if, ||
+# or &&): bash would then ignore set -e inside COMMAND, and a shell function would run on past
+# its failing commands.
+step_failures=0
 try_step() {
     local text="$1" log="$logs/$2" status=0 start=$SECONDS
     shift 2
@@ -19,11 +22,13 @@ try_step() {
     if [ "$status" -ne 0 ]; then
         echo "FAILED: $text (the end of $log:)"
         tail -n 40 "$log"
+        step_failures=$((step_failures + 1))
     fi
-    return "$status"
 }
 step() {
-    try_step "$@" || exit 1
+    local before=$step_failures
+    try_step "$@"
+    [ "$step_failures" -eq "$before" ] || exit 1
 }
 
 # fail TEXT...: the suite fails with TEXT.

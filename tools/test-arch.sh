@@ -15,7 +15,6 @@ logs="$root/build-arch/logs"
 mkdir -p "$logs"
 source "$root/tools/steps.sh"
 
-status=0
 archs=(arm64 armhf i386 ppc64el s390x)
 runner_archs=(arm64 armhf i386) # LuaJIT's -dev package beside the build machine's
 packaged=(arm64 armhf)
@@ -57,7 +56,7 @@ summary() { # ARCH
 for a in "${archs[@]}"; do
     rm -f "$root/build-arch/linux-$a/tests.xml"
     try_step "build-arch/linux-$a: configured, built and tested (workflow $(preset "linux-$a"))" \
-        "linux-$a.log" workflow "$(preset "linux-$a")" || status=1
+        "linux-$a.log" workflow "$(preset "linux-$a")"
     summary "$a"
 done
 
@@ -65,7 +64,7 @@ done
 # tests they cost the tests more time than they take alone.)
 for a in "${packaged[@]}"; do
     try_step "build-deb-$a/packages: dpkg-buildpackage -a $a, lintian and checks under qemu" \
-        "packages-$a.log" bash "$root/tools/test-packages.sh" "$a" || status=1
+        "packages-$a.log" bash "$root/tools/test-packages.sh" "$a"
     grep -E '^(PASS|FAIL|SKIP|package checks)|^    ' "$logs/packages-$a.log" | sed 's/^/   /' || true
 done
-exit "$status"
+[ "$step_failures" -eq 0 ]

@@ -79,7 +79,7 @@ for dir in x86_64 x86_64-portable i686 i686-portable; do
     i686) what="the 32-bit spectra.dll and its tests" ;;
     i686-portable) what="the 32-bit spectra.dll without AVX code, its tests" ;;
     esac
-    try_step "build-win/$dir: $what, built and run under Wine" "$dir.log" build "$dir" || status=1
+    try_step "build-win/$dir: $what, built and run under Wine" "$dir.log" build "$dir"
     grep -E '^[0-9]+% tests passed' "$logs/$dir.log" | sed 's/^/   /' || true
 done
 [ -x "$win/x86_64/bin/scriptrun.exe" ] && [ -f "$win/i686/bin/spectra.dll" ] || exit 1
@@ -104,4 +104,4 @@ echo "-- the end-to-end table of the native tree against build-win/dist/scriptru
 ctest --preset windows-e2e || status=1
 echo "-- the zip, checked from its unpacked files"
 bash "$root/tests/windows/check_zip.sh" "$win"/zip/scriptrun-spectra-*-windows.zip "$root" || status=1
-exit "$status"
+[ "$status" -eq 0 ] && [ "$step_failures" -eq 0 ]

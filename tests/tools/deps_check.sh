@@ -44,7 +44,9 @@ cat >"$tmp/bin/apt-get" <<END
 echo "apt-get DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-unset} in \$PWD: \$*" >>"$record"
 i=0
 while [ \$i -lt 300 ]; do echo "(Reading database ... \$i%"; i=\$((i + 1)); done
-case "\$*" in *install*) [ ! -e "$tmp/apt-fails" ] || { echo "E: Unable to locate package"; exit 100; } ;; esac
+case "\$*" in *install*)
+    [ ! -e "$tmp/apt-fails" ] || { echo "E: Unable to locate package"; exit 100; } ;;
+esac
 END
 chmod +x "$tmp/bin/"*
 
@@ -88,7 +90,8 @@ for uid in 1000 0; do
             fail "uid $uid, $case: the log lacks apt's output"
         [ "$(head -n 1 "$log")" = "an earlier run's log" ] ||
             fail "uid $uid, $case: the earlier log is gone"
-        grep -q '^== .*: build-dep ' "$log" || fail "uid $uid, $case: no line names the run in the log"
+        grep -q '^== .*: build-dep ' "$log" ||
+            fail "uid $uid, $case: no line names the run in the log"
     done
 done
 
