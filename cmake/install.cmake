@@ -6,8 +6,10 @@
 #                           exported function (fft.3.gz -> spectra.3.gz, ...)
 #   runner (scriptrun)      bin/scriptrun, share/man/man1/scriptrun.1.gz
 #   lua    (lua-spectra)    share/lua/5.1/spectra.lua
+#   python (python3-spectra) SPECTRA_PYTHON_DIR/spectra/: __init__.py, py.typed and, in a source
+#                           install, its compiled __pycache__/ (python/CMakeLists.txt)
 #
-# A source install lays all four, with one doc folder for the project, share/doc/scriptrun-spectra:
+# A source install lays all five, with one doc folder for the project, share/doc/scriptrun-spectra:
 # copyright, changelog.gz (debian/copyright and debian/changelog) and examples/spectrum.lua. The
 # packages take their own copyright, changelog and example from debian/ instead.
 # The rules of the program and the library are beside their targets (runner/, spectra/); here

@@ -5,17 +5,19 @@
 #   cmake --build build --target uninstall                 the install into CMAKE_INSTALL_PREFIX
 #   cmake -D PREFIX=DIR -P build/cmake_uninstall.cmake     the one made with --prefix DIR
 #
-# remove the files it lists, then the folders the installs created once they are empty: never
-# a folder that was there before, nor one that still holds others' files. Included by the root
-# CMakeLists.txt before any install rule, so that the first step runs first. The steps run in
-# the build folder's own install script, whose folder, CMAKE_CURRENT_LIST_DIR, is the build
-# folder.
+# remove the files it lists, which are those CMake lists in install_manifest.txt, then the
+# folders the installs created once they are empty: never a folder that was there before, nor
+# one that still holds others' files. The manifest itself names the last install only, so the
+# record keeps each prefix's (an install as root, then one into a user's home, from one build
+# folder). Included by the root CMakeLists.txt before any install rule, so that the first step
+# runs first. The steps run in the build folder's own install script, whose folder,
+# CMAKE_CURRENT_LIST_DIR, is the build folder.
 if(WIN32)
   return() # the Windows builds install the files of the zip (cmake/windows-dist.cmake)
 endif()
 
-# Before the first file: the folders that the install rules name (in the install scripts that
-# CMake writes, one per folder of the tree) and those above them that are missing now.
+# Before the first file: what is there already, the prefix's folders and those above it, so
+# that the last step can tell the folders this install made.
 install(CODE [[
   set(spectra_record_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   # CMake writes install_manifest.txt anew when the install ends, which a copy left by another
@@ -25,24 +27,16 @@ install(CODE [[
   else()
     file(REMOVE "${CMAKE_CURRENT_LIST_DIR}/install_manifest.txt")
   endif()
-  set(scripts "${CMAKE_CURRENT_LIST_DIR}/cmake_install.cmake")
-  set(spectra_record_missing)
-  while(scripts)
-    list(POP_FRONT scripts script)
-    file(STRINGS "${script}" lines REGEX "^ *(include\\(|file\\(INSTALL DESTINATION )\"")
-    foreach(line IN LISTS lines)
-      if(line MATCHES "include\\(\"(.*/cmake_install.cmake)\"\\)")
-        list(APPEND scripts "${CMAKE_MATCH_1}")
-      elseif(line MATCHES "DESTINATION \"([^\"]*)\"")
-        string(CONFIGURE "$ENV{DESTDIR}${CMAKE_MATCH_1}" folder)
-        while(NOT IS_DIRECTORY "${folder}" AND NOT folder STREQUAL "")
-          list(APPEND spectra_record_missing "${folder}")
-          get_filename_component(folder "${folder}" DIRECTORY)
-        endwhile()
-      endif()
-    endforeach()
+  set(spectra_record_before)
+  set(folder "${spectra_record_root}")
+  while(NOT IS_DIRECTORY "${folder}" AND NOT folder STREQUAL "")
+    get_filename_component(folder "${folder}" DIRECTORY)
   endwhile()
-  list(REMOVE_DUPLICATES spectra_record_missing)
+  list(APPEND spectra_record_before "${folder}")
+  if(folder STREQUAL spectra_record_root)
+    file(GLOB_RECURSE inside LIST_DIRECTORIES true "${folder}/*")
+    list(APPEND spectra_record_before ${inside})
+  endif()
 ]] ALL_COMPONENTS)
 
 # After the last file, at the end of the root folder's CMakeLists.txt: the record, its first
@@ -61,13 +55,18 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL install CODE [[
       set(lines ${old})
     endif()
   endif()
-  # The manifest names each file as if DESTDIR were empty.
-  list(TRANSFORM CMAKE_INSTALL_MANIFEST_FILES PREPEND "file $ENV{DESTDIR}" OUTPUT_VARIABLE files)
-  list(APPEND lines ${files})
-  foreach(folder IN LISTS spectra_record_missing)
-    if(IS_DIRECTORY "${folder}")
+  # The manifest names each file as if DESTDIR were empty. The folders this install made are
+  # those above its files, up to the first that was there before.
+  foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+    list(APPEND lines "file $ENV{DESTDIR}${file}")
+    get_filename_component(folder "$ENV{DESTDIR}${file}" DIRECTORY)
+    list(FIND spectra_record_before "${folder}" known) # an install script has no IN_LIST
+    while(known EQUAL -1 AND NOT folder STREQUAL "/")
       list(APPEND lines "folder ${folder}")
-    endif()
+      list(APPEND spectra_record_before "${folder}") # each folder once
+      get_filename_component(folder "${folder}" DIRECTORY)
+      list(FIND spectra_record_before "${folder}" known)
+    endwhile()
   endforeach()
   list(REMOVE_DUPLICATES lines)
   list(JOIN lines "\n" text)

@@ -1,6 +1,6 @@
 #!/bin/bash
 # bench-accuracy.sh RESULTS [--windows]: the accuracy report. Builds bench/accuracy.cpp in the
-# Release build folder build-bench/ (the preset "bench", configured by tools/bench.sh), runs it
+# Release build folder build-bench/ (the workflow preset bench-accuracy), runs it
 # (a minute or two) and writes RESULTS/accuracy.md and the plot RESULTS/accuracy.png, with their
 # figures in RESULTS/accuracy/. With --windows, the outputs of the 32-bit spectra.dll under Wine
 # (tools/bench-windows.sh --accuracy) are measured too. Run by `bash tools/bench.sh` and, on its
@@ -18,7 +18,7 @@ if [ "${2:-}" = --windows ]; then
     bash tools/bench-windows.sh --accuracy "${dll[0]}"
 fi
 measure() {
-    cmake --build --preset bench-accuracy -j"$(nproc)"
+    workflow bench-accuracy
     local start=$SECONDS
     build-bench/bench/accuracy "$results/accuracy/accuracy.dat" "${dll[@]}"
     /usr/bin/python3 -B bench/accuracy.py "$results/accuracy/accuracy.dat" "$results/accuracy.md" \

@@ -26,20 +26,16 @@ mkdir -p "$logs" "$results"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
-source "$root/tools/suite-deps.sh"
-suite_deps bench-windows mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine \
-    wine64 wine32:i386
 source "$root/tools/steps.sh"
+step "packages: mingw-w64 and Wine (installed when missing)" deps-windows.log \
+    bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
+    wine wine64 wine32:i386
 
 # A Wine prefix of its own, so that a test run in the other prefix is left alone.
 source "$root/tools/wine-prefix.sh"
 wine_prefix "$win/wineprefix-bench"
 
 cd "$root"
-build() { # preset
-    configure_preset "$1"
-    cmake --build --preset "$2" -j"$(nproc)"
-}
 run() { # output file, then the program and its arguments; Wine's console reads nothing
     wine "${@:2}" </dev/null >"$1.part"
     mv "$1.part" "$1"
@@ -47,7 +43,7 @@ run() { # output file, then the program and its arguments; Wine's console reads 
 
 if [ -n "$accuracy" ]; then
     step "build-win/bench-i686: the 32-bit spectra.dll and accuracy_windows.exe" \
-        accuracy-windows-build.log build bench-windows-i686 accuracy-windows
+        accuracy-windows-build.log workflow accuracy-windows
     mkdir -p "$(dirname "$accuracy")"
     outputs() {
         wine "$win/bench-i686/bin/accuracy_windows.exe" "$(winepath -w "$accuracy.part")" </dev/null
@@ -64,7 +60,7 @@ for arch in x86 x64; do
     x64) preset=bench-windows-x86_64 ;;
     esac
     step "build-win/${preset#bench-windows-}: spectra.dll ($arch) and bench_windows.exe" \
-        "$preset-build.log" build "$preset" "$preset"
+        "$preset-build.log" workflow "$preset"
     out="$results/windows-$arch.json"
     step "spectra.dll ($arch) under Wine (about half a minute)" "$preset.log" \
         run "$out" "$win/bench-${preset#bench-windows-}/bin/bench_windows.exe" "$@"

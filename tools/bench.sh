@@ -25,22 +25,22 @@ done
 results="$root/build/bench-results"
 logs="$results/logs"
 mkdir -p "$logs"
-source "$root/tools/suite-deps.sh"
-suite_deps bench gnuplot-nox python3 libgsl-dev
 source "$root/tools/steps.sh"
 cd "$root"
+# Beside debian/control's Build-Depends: the benchmark library, the comparison's GSL and the
+# plots' gnuplot.
+step "packages: Google Benchmark, GSL and gnuplot (installed when missing)" deps.log \
+    bash "$root/tools/deps.sh" libbenchmark-dev libgsl-dev gnuplot-nox
 
 report() { # the Windows programs' results, if any
     /usr/bin/python3 bench/report.py "$results/spectra.json" "$results/scriptrun.json" \
         "$results/benchmarks.md" "$results" "$@"
     gnuplot -e "dir='$results'; out='$results/benchmarks.png'" bench/plot.gp
 }
-step "build-bench/: the Release build with the benchmarks, configured" configure.log \
-    configure_preset bench
 written=()
 if ! $accuracy_only; then
-    step "build-bench/: the benchmark programs, built" build.log \
-        cmake --build --preset bench -j"$(nproc)"
+    step "build-bench/: the Release build with the benchmark programs (workflow bench)" build.log \
+        workflow bench
     step "bench_spectra: the transforms beside FFTW, GSL and their floors (a few minutes)" \
         spectra.log build-bench/bench/bench_spectra --benchmark_out="$results/spectra.json" \
         --benchmark_out_format=json "$@"

@@ -1,28 +1,31 @@
 #!/bin/bash
-# Installs the Debian packages that the native build and tests need, and those named as
-# arguments. Quick when everything is already there: apt is asked only for what is missing.
-# With --list first, prints the packages instead (tools/suite-deps.sh).
+# deps.sh [-a ARCH] [PACKAGE...]: installs the Build-Depends of debian/control, the one list of
+# what the native build and its tests need (apt-get build-dep ./), with -a ARCH also those of
+# a cross build for Debian's ARCH (profiles cross and nocheck), and the PACKAGEs a suite needs
+# beyond them (cross tools, Wine, emulators: what those fields cannot say). Quick when nothing
+# is missing: dpkg-checkbuilddeps and dpkg-query find that without apt.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-list=false
-if [ "${1:-}" = --list ]; then
-    list=true
-    shift
+cross=()
+if [ "${1:-}" = -a ]; then
+    # shellcheck disable=SC2054 # -P takes the build profiles as one list
+    cross=(-a "$2" -Pcross,nocheck)
+    shift 2
 fi
 
-pkgs=(cmake g++ make pkg-config luajit libluajit-5.1-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libfftw3-dev man-db dpkg-dev file clang-format luarocks python3-numpy
-      python3-pytest "$@")
-if $list; then
-    printf '%s\n' "${pkgs[@]}"
-    exit 0
-fi
-
+# A fresh system has no dpkg-checkbuilddeps (dpkg-dev) yet: then everything is missing.
+builddeps() { # the options of a build: nothing, or ARCH's
+    command -v dpkg-checkbuilddeps >/dev/null &&
+        (cd "$root" && dpkg-checkbuilddeps "$@") >/dev/null 2>&1
+}
+todo=()
+builddeps || todo+=(native)
+((${#cross[@]} == 0)) || builddeps "${cross[@]}" || todo+=("${cross[1]}")
 missing=()
-for p in "${pkgs[@]}"; do
+for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
 done
-((${#missing[@]})) || exit 0
+((${#todo[@]} + ${#missing[@]})) || exit 0
 
 # As root, or through sudo; sudo resets the environment, so the setting that keeps apt from
 # asking questions is passed on the command line it runs.
@@ -34,15 +37,22 @@ apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Time
 # run; each step is one line here, and the log's end is shown when a step fails.
 mkdir -p "$root/build"
 log=$root/build/deps.log
-echo "== $(date -u '+%F %T UTC'): ${missing[*]}" >>"$log"
+echo "== $(date -u '+%F %T UTC'): build-dep ${todo[*]:-none}; ${missing[*]:-}" >>"$log"
 step() { # what, then the command
     echo "deps: $1"
     shift
-    "$@" >>"$log" 2>&1 || {
+    (cd "$root" && "$@") >>"$log" 2>&1 || {
         echo "deps: failed; the end of $log:" >&2
         tail -n 25 "$log" >&2
         exit 1
     }
 }
 step "updating the package lists (log: build/deps.log)" "${apt[@]}" update
-step "installing ${missing[*]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+for t in "${todo[@]}"; do
+    opts=()
+    [ "$t" = native ] || opts=("${cross[@]}")
+    step "installing debian/control's Build-Depends${opts:+ for ${opts[1]}}" \
+        "${apt[@]}" build-dep -y --no-install-recommends "${opts[@]}" ./
+done
+((${#missing[@]} == 0)) ||
+    step "installing ${missing[*]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -6,27 +6,14 @@
 # with tools/test-packages.sh ARCH, which lintian and their library and runner under qemu check.
 # One line per step, with its time; each step's output is kept in build-arch/logs/, and the
 # end of a failed step's log is shown. Every test runs; any failure fails the run at the end.
-# JOBS caps the parallel jobs (default: every core).
+# Each architecture is the workflow preset linux-ARCH (ci-linux-ARCH with warnings as errors
+# when CI=true or WERROR=ON): configure, build, then its tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-jobs="${JOBS:-$(nproc)}"
 logs="$root/build-arch/logs"
 mkdir -p "$logs"
-
-status=0
-# step TEXT LOG COMMAND...: prints TEXT and the time COMMAND took, its output in logs/LOG.
-step() {
-    local text="$1" log="$logs/$2" start=$SECONDS
-    shift 2
-    if "$@" >"$log" 2>&1; then
-        echo "-- $text ($((SECONDS - start)) s)"
-    else
-        echo "FAILED: $text ($((SECONDS - start)) s; the end of ${log#"$root"/}:)"
-        tail -n 40 "$log"
-        return 1
-    fi
-}
+source "$root/tools/steps.sh"
 
 archs=(arm64 armhf i386 ppc64el s390x)
 runner_archs=(arm64 armhf i386) # LuaJIT's -dev package beside the build machine's
@@ -42,25 +29,18 @@ sudo=()
 for a in "${archs[@]}"; do
     dpkg --print-foreign-architectures | grep -qx "$a" || "${sudo[@]}" dpkg --add-architecture "$a"
 done
-pkgs=(qemu-user debhelper lintian)
+pkgs=(qemu-user lintian)
 for a in "${archs[@]}"; do pkgs+=("crossbuild-essential-$a" "libgtest-dev:$a" "libgmock-dev:$a"); done
 for a in "${runner_archs[@]}"; do
     pkgs+=("libluajit-5.1-dev:$a" "pkgconf:$a" "libc6:$a" "libstdc++6:$a")
 done
 for a in "${packaged[@]}"; do pkgs+=("libc6-dev:$a" "libstdc++-12-dev:$a"); done # as sbuild has them
-step "packages: qemu-user, the cross compilers and the libraries of ${archs[*]} (log: build/deps.log)" \
-    deps.log bash "$root/tools/deps.sh" "${pkgs[@]}" || exit 1
+step "packages: qemu-user, the cross compilers and the libraries of ${archs[*]}" deps.log \
+    bash "$root/tools/deps.sh" "${pkgs[@]}"
 
-# Each preset: configure and build (a cross tree also builds the runner's native tables).
-source "$root/tools/suite-deps.sh" # configure_preset
-build() { configure_preset "linux-$1" && cmake --build --preset "linux-$1" -j"$jobs"; }
-for a in "${archs[@]}"; do
-    step "build-arch/linux-$a: configured and built" "linux-$a-build.log" build "$a" || exit 1
-done
-
-# Each preset's tests, then what they skipped and why.
+# Each preset's workflow, then what its tests skipped and why.
 summary() { # ARCH
-    local log="$logs/linux-$1-tests.log" xml="$logs/linux-$1-tests.xml"
+    local log="$logs/linux-$1.log" xml="$root/build-arch/linux-$1/tests.xml"
     echo "   $(grep -E '^[0-9]+% tests passed' "$log" || echo "no test summary")," \
         "$(grep -c 'status="notrun"' "$xml" 2>/dev/null || true) skipped"
     # Each test skipped as a whole with its reason (a GoogleTest skip's message, or the line of
@@ -74,20 +54,17 @@ summary() { # ARCH
          /^skipped row / { print "   " test ": " $0 }' "$xml" 2>/dev/null || true
 }
 for a in "${archs[@]}"; do
-    if ! step "linux-$a: ctest --preset linux-$a" "linux-$a-tests.log" \
-        ctest --preset "linux-$a" -j"$jobs" --output-junit "$logs/linux-$a-tests.xml"; then
-        status=1
-    fi
+    rm -f "$root/build-arch/linux-$a/tests.xml"
+    try_step "build-arch/linux-$a: configured, built and tested (workflow $(preset "linux-$a"))" \
+        "linux-$a.log" workflow "$(preset "linux-$a")"
     summary "$a"
 done
 
 # The packages of arm64 and armhf, cross-built by dpkg-buildpackage and checked. (Beside the
 # tests they cost the tests more time than they take alone.)
 for a in "${packaged[@]}"; do
-    if ! step "build-deb-$a/packages: dpkg-buildpackage -a $a, lintian and checks under qemu" \
-        "packages-$a.log" bash "$root/tools/test-packages.sh" "$a"; then
-        status=1
-    fi
+    try_step "build-deb-$a/packages: dpkg-buildpackage -a $a, lintian and checks under qemu" \
+        "packages-$a.log" bash "$root/tools/test-packages.sh" "$a"
     grep -E '^(PASS|FAIL|SKIP|package checks)|^    ' "$logs/packages-$a.log" | sed 's/^/   /' || true
 done
-exit "$status"
+[ "$step_failures" -eq 0 ]

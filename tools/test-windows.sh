@@ -9,29 +9,25 @@
 # What ships is the distribution, scriptrun-spectra-VERSION-windows.zip, in build-win/zip/,
 # checked from its unpacked files; build-win/dist/ holds scriptrun.exe with lua51.dll for the
 # end-to-end table. Each step says what it does in one line; its output goes to
-# build-win/logs/, and only the end of a failed step's log is shown. JOBS caps the parallel
-# jobs (default: every core). WERROR=ON or OFF sets CMAKE_COMPILE_WARNING_AS_ERROR.
+# build-win/logs/, and only the end of a failed step's log is shown. Each build is its workflow
+# preset (configure, build, test), the ci-* one with warnings as errors when CI=true or
+# WERROR=ON.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 win="$root/build-win"
-jobs="${JOBS:-$(nproc)}"
 logs="$win/logs"
 mkdir -p "$logs"
-
-# step TEXT LOG COMMAND...: prints TEXT, runs COMMAND with its output in logs/LOG.
 source "$root/tools/steps.sh"
 
 # Packages: Wine's 32-bit half needs the i386 architecture; dpkg-dev unpacks the LuaJIT
 # source package; pefile reads the binaries back; llvm makes the Microsoft import libraries
 # and reads them back; clang-cl (clang-tools-14, with clang-14) and lld-link (lld-14) link a
-# program against them as Microsoft's toolchain would; unzip opens the zip. Programs of other
-# packages are hidden from the rest of the run (tools/suite-deps.sh).
-echo "-- packages: mingw-w64, Wine and the tools of the checks (installed when missing)"
+# program against them as Microsoft's toolchain would; unzip opens the zip.
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
-source "$root/tools/suite-deps.sh"
-suite_deps windows mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
+step "packages: mingw-w64, Wine and the tools of the checks (installed when missing)" deps.log \
+    bash "$root/tools/deps.sh" mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
     wine wine64 wine32:i386 python3-pefile dpkg-dev llvm-14 clang-14 clang-tools-14 lld-14 unzip
 
 # The native tree: the build-time tools and the end-to-end table that drives scriptrun.exe.
@@ -43,11 +39,10 @@ step "LuaJIT for 64-bit Windows in build-win/luajit (fetched and cross-built on 
     luajit.log bash "$root/tools/luajit-windows.sh" "$win/luajit"
 gtest() { # ARCH
     local dir="$win/gtest-$1"
-    # The whole PATH, as for the presets (tools/suite-deps.sh).
-    PATH="$SUITE_FULL_PATH" cmake -S /usr/src/googletest -B "$dir/build" \
+    cmake -S /usr/src/googletest -B "$dir/build" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" \
         -DCMAKE_INSTALL_PREFIX="$dir"
-    cmake --build "$dir/build" -j"$jobs"
+    cmake --build "$dir/build" -j"$(nproc)"
     cmake --install "$dir/build"
 }
 for arch in x86_64 i686; do
@@ -62,25 +57,32 @@ echo "-- Wine: the prefix build-win/wineprefix (made on the first run) and its s
 source "$root/tools/wine-prefix.sh"
 wine_prefix "$win/wineprefix"
 
-# The four cross builds. Each puts programs and DLLs in one bin/ folder, where Wine finds the
-# DLLs beside the programs. The DLL runs the AVX code wherever the processor has it, so its
-# portable code is checked in a build without the AVX code: the library's own tests only.
-build() { # PRESET
+# The four cross builds, each with its tests under Wine. Each puts programs and DLLs in one bin/
+# folder, where Wine finds the DLLs beside the programs. The DLL runs the AVX code wherever the
+# processor has it, so its portable code is checked in a build without the AVX code: the
+# library's own tests only (their label, kernels, in the test presets). All of them run; any
+# failure fails the run at the end.
+status=0
+build() { # NAME
     # A folder configured before its toolchain file last changed keeps the old compilers in
     # its cache, so it is configured afresh.
-    local dir="$win/${1#windows-}" fresh=() f
+    local dir="$win/$1" fresh=() f
     for f in "$root"/cmake/mingw-*.cmake; do
         [ ! -f "$dir/CMakeCache.txt" ] || [ "$dir/CMakeCache.txt" -nt "$f" ] || fresh=(--fresh)
     done
-    (cd "$root" && configure_preset "$1" "${fresh[@]}" && cmake --build --preset "$1" -j"$jobs")
+    workflow "$(preset "windows-$1")" "${fresh[@]}"
 }
-step "build-win/x86_64: scriptrun.exe, the 64-bit spectra.dll and their tests" x86_64.log \
-    build windows-x86_64
-step "build-win/x86_64-portable: the 64-bit spectra.dll without AVX code, its tests" \
-    x86_64-portable.log build windows-x86_64-portable
-step "build-win/i686: the 32-bit spectra.dll and its tests" i686.log build windows-i686
-step "build-win/i686-portable: the 32-bit spectra.dll without AVX code, its tests" \
-    i686-portable.log build windows-i686-portable
+for dir in x86_64 x86_64-portable i686 i686-portable; do
+    case $dir in
+    x86_64) what="scriptrun.exe, the 64-bit spectra.dll and their tests" ;;
+    x86_64-portable) what="the 64-bit spectra.dll without AVX code, its tests" ;;
+    i686) what="the 32-bit spectra.dll and its tests" ;;
+    i686-portable) what="the 32-bit spectra.dll without AVX code, its tests" ;;
+    esac
+    try_step "build-win/$dir: $what, built and run under Wine" "$dir.log" build "$dir"
+    grep -E '^[0-9]+% tests passed' "$logs/$dir.log" | sed 's/^/   /' || true
+done
+[ -x "$win/x86_64/bin/scriptrun.exe" ] && [ -f "$win/i686/bin/spectra.dll" ] || exit 1
 
 echo "-- build-win/dist: scriptrun.exe, lua51.dll, spectra.dll (32-bit), x64/spectra.dll"
 mkdir -p "$win/dist/x64"
@@ -95,28 +97,11 @@ step "build-win/zip: the zip, packed by cpack" zip.log \
     cpack -G ZIP --config "$win/x86_64/CPackConfig.cmake" -B "$win/zip"
 rm -rf "$win/zip/_CPack_Packages"
 
-# The tests: the binaries read back and run under Wine, the four builds side by side (each
-# one's output shown once it is done), then the native end-to-end table against scriptrun.exe
-# with the Windows text mode, then the zip from its unpacked files. All of them run; any
-# failure fails the run.
-status=0
-builds=(x86_64 x86_64-portable i686 i686-portable)
-echo "-- the tests of the four builds under Wine, side by side (about a minute)"
-pids=()
+# Then the native end-to-end table against scriptrun.exe with the Windows text mode, and the
+# zip from its unpacked files.
 cd "$root"
-for dir in "${builds[@]}"; do
-    # The portable builds' filter, and the timeout of a test that hangs under Wine, are the
-    # test presets'.
-    ctest --preset "windows-$dir" -j"$jobs" >"$logs/tests-$dir.log" 2>&1 &
-    pids+=($!)
-done
-for i in "${!builds[@]}"; do
-    wait "${pids[$i]}" || status=1
-    echo "-- tests of build-win/${builds[$i]}"
-    cat "$logs/tests-${builds[$i]}.log"
-done
 echo "-- the end-to-end table of the native tree against build-win/dist/scriptrun.exe"
 ctest --preset windows-e2e || status=1
 echo "-- the zip, checked from its unpacked files"
 bash "$root/tests/windows/check_zip.sh" "$win"/zip/scriptrun-spectra-*-windows.zip "$root" || status=1
-exit "$status"
+[ "$status" -eq 0 ] && [ "$step_failures" -eq 0 ]

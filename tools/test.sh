@@ -1,10 +1,8 @@
 #!/bin/bash
-# Set-up, build, then every native test (the presets "native"; `cmake --workflow --preset
-# native` does the same three steps without the set-up).
+# Set-up, then every native test: the workflow preset "native" (configure, build and test
+# build/), or "ci-native" with warnings as errors when CI=true or WERROR=ON.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-source "$root/tools/suite-deps.sh"
-suite_deps native
-bash "$root/tools/build.sh"
-cd "$root"
-ctest --preset native -j"$(nproc)"
+bash "$root/tools/deps.sh"
+source "$root/tools/steps.sh"
+workflow "$(preset native)"

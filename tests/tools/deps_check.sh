@@ -1,10 +1,13 @@
 #!/bin/bash
-# tools/deps.sh against stand-ins for apt-get, sudo, dpkg-query and id on PATH (no package is
-# installed): as a user, apt-get runs through a sudo that resets the environment as the real
-# one does, and still gets DEBIAN_FRONTEND=noninteractive; as root, no sudo. Either way apt's
-# output is appended to build/deps.log, under a line naming the run, after what earlier runs
-# left there, and the script prints one line per step; when a step fails, it exits non-zero and
-# shows the log's end. SOURCE_ROOT names the tree.
+# tools/deps.sh against stand-ins for apt-get, sudo, dpkg-query, dpkg-checkbuilddeps and id on
+# PATH. With nothing installed, it installs debian/control's Build-Depends with
+# `apt-get build-dep ./` from the source folder (with -a ARCH those of the cross build too) and
+# the packages named; as a user, apt-get runs through a sudo that resets the environment as the
+# real one does, and still gets DEBIAN_FRONTEND=noninteractive; as root, no sudo. apt's output
+# is appended to build/deps.log, under a line naming the run, after what earlier runs left
+# there, and the script prints one line per step; when a step fails, it exits non-zero and
+# shows the log's end. With everything installed it runs no apt and writes nothing.
+# SOURCE_ROOT names the tree.
 set -euo pipefail
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/deps-check.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
@@ -13,9 +16,11 @@ fail() {
     exit 1
 }
 
-mkdir -p "$tmp/bin" "$tmp/src/tools"
+mkdir -p "$tmp/bin" "$tmp/src/tools" "$tmp/src/debian"
 cp "$SOURCE_ROOT/tools/deps.sh" "$tmp/src/tools/"
+cp "$SOURCE_ROOT/debian/control" "$tmp/src/debian/"
 record=$tmp/record
+# What is installed is asked for by files: the stand-in for sudo passes no variable on.
 cat >"$tmp/bin/id" <<END
 #!/bin/sh
 [ "\$1" = -u ] && { echo "\$FAKE_UID"; exit 0; }
@@ -26,45 +31,80 @@ cat >"$tmp/bin/sudo" <<END
 echo "sudo \$*" >>"$record"
 exec env -i PATH="\$PATH" "\$@"
 END
-cat >"$tmp/bin/dpkg-query" <<'END'
+cat >"$tmp/bin/dpkg-query" <<END
 #!/bin/sh
-exit 1
+[ -e "$tmp/installed" ] && echo "install ok installed"
+END
+cat >"$tmp/bin/dpkg-checkbuilddeps" <<END
+#!/bin/sh
+[ -e "$tmp/installed" ] && [ -f debian/control ]
 END
 cat >"$tmp/bin/apt-get" <<END
 #!/bin/sh
-echo "apt-get DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-unset} \$*" >>"$record"
+echo "apt-get DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-unset} in \$PWD: \$*" >>"$record"
 i=0
 while [ \$i -lt 300 ]; do echo "(Reading database ... \$i%"; i=\$((i + 1)); done
-# A failing install is asked for by a file: the stand-in for sudo passes no variable on.
-case "\$*" in *install*) [ ! -e "$tmp/apt-fails" ] || { echo "E: Unable to locate package"; exit 100; } ;; esac
+case "\$*" in *install*)
+    [ ! -e "$tmp/apt-fails" ] || { echo "E: Unable to locate package"; exit 100; } ;;
+esac
 END
 chmod +x "$tmp/bin/"*
 
 log=$tmp/src/build/deps.log
-run() { # uid, then the variables to set
+run() { # uid, then deps.sh's arguments
     local uid=$1
     shift
     : >"$record"
     mkdir -p "$tmp/src/build"
     echo "an earlier run's log" >"$log"
-    env "$@" FAKE_UID="$uid" PATH="$tmp/bin:$PATH" bash "$tmp/src/tools/deps.sh" \
-        >"$tmp/out" 2>"$tmp/err"
+    (cd / && FAKE_UID="$uid" PATH="$tmp/bin:$PATH" bash "$tmp/src/tools/deps.sh" "$@" \
+        >"$tmp/out" 2>"$tmp/err")
 }
+apt="apt-get DEBIAN_FRONTEND=noninteractive in $tmp/src: -o DPkg::Lock::Timeout=600"
+# The apt-get commands, in order, that each case must run.
+expect_native="$apt update
+$apt build-dep -y --no-install-recommends ./
+$apt install -y --no-install-recommends wine32:i386"
+expect_cross="$apt update
+$apt build-dep -y --no-install-recommends ./
+$apt build-dep -y --no-install-recommends -a arm64 -Pcross,nocheck ./"
 
 for uid in 1000 0; do
-    run "$uid" || fail "uid $uid: deps.sh failed:"$'\n'"$(cat "$tmp/err")"
-    [ "$(grep -c '^apt-get DEBIAN_FRONTEND=noninteractive ' "$record")" -eq 2 ] ||
-        fail "uid $uid: apt-get ran as:"$'\n'"$(cat "$record")"
-    sudos=$(grep -c '^sudo ' "$record" || true)
-    [ "$sudos" -eq $((uid == 0 ? 0 : 2)) ] || fail "uid $uid: sudo ran $sudos times"
-    if [ "$(wc -l <"$tmp/out")" -ne 2 ] || grep -qv '^deps: ' "$tmp/out"; then
-        fail "uid $uid: printed:"$'\n'"$(cat "$tmp/out")"
-    fi
-    [ ! -s "$tmp/err" ] || fail "uid $uid: stderr: $(cat "$tmp/err")"
-    [ "$(grep -c 'Reading database' "$log")" -eq 600 ] || fail "uid $uid: the log lacks apt's output"
-    [ "$(head -n 1 "$log")" = "an earlier run's log" ] || fail "uid $uid: the earlier log is gone"
-    grep -q '^== .*: cmake g++ ' "$log" || fail "uid $uid: no line names the run in the log"
+    for case in native cross; do
+        args=(wine32:i386)
+        expect=$expect_native
+        if [ "$case" = cross ]; then
+            args=(-a arm64)
+            expect=$expect_cross
+        fi
+        run "$uid" "${args[@]}" || fail "uid $uid, $case: deps.sh failed:"$'\n'"$(cat "$tmp/err")"
+        got=$(grep '^apt-get ' "$record" || true)
+        [ "$got" = "$expect" ] || fail "uid $uid, $case: apt-get ran as:"$'\n'"$got"
+        sudos=$(grep -c '^sudo ' "$record" || true)
+        [ "$sudos" -eq $((uid == 0 ? 0 : 3)) ] || fail "uid $uid, $case: sudo ran $sudos times"
+        if [ "$(wc -l <"$tmp/out")" -ne 3 ] || grep -qv '^deps: ' "$tmp/out"; then
+            fail "uid $uid, $case: printed:"$'\n'"$(cat "$tmp/out")"
+        fi
+        [ ! -s "$tmp/err" ] || fail "uid $uid, $case: stderr: $(cat "$tmp/err")"
+        [ "$(grep -c 'Reading database' "$log")" -eq 900 ] ||
+            fail "uid $uid, $case: the log lacks apt's output"
+        [ "$(head -n 1 "$log")" = "an earlier run's log" ] ||
+            fail "uid $uid, $case: the earlier log is gone"
+        grep -q '^== .*: build-dep ' "$log" ||
+            fail "uid $uid, $case: no line names the run in the log"
+    done
 done
+
+# Everything there: no apt, no output, no log.
+touch "$tmp/installed"
+rm -rf "$tmp/src/build"
+: >"$record"
+(cd / && FAKE_UID=1000 PATH="$tmp/bin:$PATH" bash "$tmp/src/tools/deps.sh" -a arm64 wine32:i386 \
+    >"$tmp/out" 2>&1) || fail "deps.sh failed with everything installed:"$'\n'"$(cat "$tmp/out")"
+[ ! -s "$record" ] || fail "with everything installed, ran:"$'\n'"$(cat "$record")"
+[ ! -s "$tmp/out" ] || fail "with everything installed, printed:"$'\n'"$(cat "$tmp/out")"
+[ ! -e "$tmp/src/build" ] || fail "with everything installed, wrote build/"
+rm "$tmp/installed"
 
 touch "$tmp/apt-fails"
 if run 1000; then fail "deps.sh succeeded when apt-get failed"; fi
