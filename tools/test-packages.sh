@@ -34,7 +34,7 @@ step() { # what, log, then the command
 
 # The tools of the build and the checks; for another architecture its compilers and binutils
 # and qemu-user, with the architecture known to dpkg.
-extra=(lintian debhelper dpkg-dev)
+extra=(lintian debhelper dpkg-dev autopkgtest)
 if [ -n "$arch" ]; then
     if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
         "${sudo[@]}" dpkg --add-architecture "$arch"
