@@ -20,13 +20,23 @@ tar -C "$src" --exclude-vcs --exclude='./build*' --exclude='./out' -cf - . | tar
 # autopkgtest's apt calls (for what the tests' Depends name and this machine lacks) wait for
 # the dpkg lock as every apt call of this tree does.
 printf 'DPkg::Lock::Timeout "600";\n' >"$tmp/apt.conf"
-rm -rf "$results"
-status=0
-APT_CONFIG=$tmp/apt.conf autopkgtest --no-built-binaries --output-dir="$results" \
-    --summary-file="$tmp/summary" --env=SPECTRA_DEBS="$dir" ${arch:+--env=SPECTRA_ARCH="$arch"} \
-    "$tmp/src/" -- null >"$results.log" 2>&1 || status=$?
-mv "$results.log" "$results/log"
+# Before each test autopkgtest installs a stand-in package that depends on what the test
+# names, with dpkg itself, which does not wait for the lock: while another apt or dpkg runs,
+# the run is made again, up to five times.
+for try in 1 2 3 4 5; do
+    rm -rf "$results" "$results.log"
+    status=0
+    APT_CONFIG=$tmp/apt.conf autopkgtest --no-built-binaries --output-dir="$results" \
+        --summary-file="$tmp/summary" --env=SPECTRA_DEBS="$dir" ${arch:+--env=SPECTRA_ARCH="$arch"} \
+        "$tmp/src/" -- null >"$results.log" 2>&1 || status=$?
+    mkdir -p "$results"
+    mv "$results.log" "$results/log"
+    grep -q 'dpkg frontend lock was locked by another process' "$results/log" || break
+    echo "(dpkg was busy with another install: run $try of 5 made again)"
+    sleep 20
+done
 
+[ -s "$tmp/summary" ] || { tail -n 20 "$results/log"; echo "autopkgtest ran no test"; exit 1; }
 passed=0 failed=0 skipped=0
 while read -r name result reason; do
     case $result in
@@ -45,5 +55,4 @@ if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
     [ "$failed" -gt 0 ] || tail -n 20 "$results/log"
     exit 1
 fi
-[ "$passed" -gt 0 ] || { echo "no test ran"; exit 1; }
 [ -n "$arch" ] || [ "$skipped" -eq 0 ] || { echo "a check was skipped for this machine's packages"; exit 1; }
