@@ -17,24 +17,28 @@ trap 'rm -rf "$tmp"' EXIT
 # The tree autopkgtest copies for the tests: what a checkout holds, without build folders.
 mkdir -p "$tmp/src"
 tar -C "$src" --exclude-vcs --exclude='./build*' --exclude='./out' -cf - . | tar -C "$tmp/src" -xf -
-# autopkgtest's apt calls (for what the tests' Depends name and this machine lacks) wait for
-# the dpkg lock as every apt call of this tree does.
-printf 'DPkg::Lock::Timeout "600";\n' >"$tmp/apt.conf"
-# Before each test autopkgtest installs a stand-in package that depends on what the test
-# names, with dpkg itself, which does not wait for the lock: while another apt or dpkg runs,
-# the run is made again, up to five times.
-for try in 1 2 3 4 5; do
-    rm -rf "$results" "$results.log"
-    status=0
-    APT_CONFIG=$tmp/apt.conf autopkgtest --no-built-binaries --output-dir="$results" \
-        --summary-file="$tmp/summary" --env=SPECTRA_DEBS="$dir" ${arch:+--env=SPECTRA_ARCH="$arch"} \
-        "$tmp/src/" -- null >"$results.log" 2>&1 || status=$?
-    mkdir -p "$results"
-    mv "$results.log" "$results/log"
-    grep -q 'dpkg frontend lock was locked by another process' "$results/log" || break
-    echo "(dpkg was busy with another install: run $try of 5 made again)"
-    sleep 20
-done
+# What the tests' Depends name, installed here first if missing, as every suite of this tree
+# installs with apt-get. autopkgtest then runs them from a copy of the control file without
+# Depends: for each test's Depends it would install a stand-in package with dpkg itself, which
+# fails at once while another apt or dpkg holds the lock, and takes seconds even when nothing
+# is missing.
+deps=$(sed -n 's/^Depends: *//p' "$src/debian/tests/control" | paste -sd, | sed 's/, */, /g')
+if ! dpkg-checkbuilddeps -d "$deps" "$src/debian/control" >/dev/null 2>&1; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "packages: installing what the package checks need (log: ${results#"$src"/}.deps.log)"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 satisfy -y \
+        --no-install-recommends "$deps" >"$results.deps.log" 2>&1 ||
+        { tail -n 20 "$results.deps.log"; exit 1; }
+fi
+sed 's/^Depends: .*/Depends:/' "$src/debian/tests/control" >"$tmp/control"
+rm -rf "$results"
+status=0
+autopkgtest --no-built-binaries --override-control="$tmp/control" --output-dir="$results" \
+    --summary-file="$tmp/summary" --env=SPECTRA_DEBS="$dir" ${arch:+--env=SPECTRA_ARCH="$arch"} \
+    "$tmp/src/" -- null >"$results.log" 2>&1 || status=$?
+mkdir -p "$results"
+mv "$results.log" "$results/log"
 
 [ -s "$tmp/summary" ] || { tail -n 20 "$results/log"; echo "autopkgtest ran no test"; exit 1; }
 passed=0 failed=0 skipped=0
