@@ -5,7 +5,8 @@
 # The tests unpack the packages into scratch roots rather than install them (common.sh there
 # says why). Prints PASS, FAIL or SKIP per test with what the test printed, indented; fails if
 # a test failed, or for this machine's own packages if one was skipped. autopkgtest's log and
-# each test's output are kept in PACKAGE_DIR/../autopkgtest/. Run by tools/test-packages.sh.
+# each test's output are kept in PACKAGE_DIR/../autopkgtest/. MULTIARCH is left to the tests,
+# which take it from the architecture. Run by tools/test-packages.sh.
 set -euo pipefail
 dir=$(readlink -f "$1")
 src=$(readlink -f "$2")
