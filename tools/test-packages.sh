@@ -26,7 +26,7 @@ source "$root/tools/steps.sh"
 # the checks; for another architecture its compilers and binutils and qemu-user, with the
 # architecture known to dpkg, and the target's C and C++ libraries themselves too, as sbuild
 # adds them to a cross build: dpkg-shlibdeps reads their symbols files.
-extra=(lintian)
+extra=(lintian autopkgtest)
 cross=()
 if [ -n "$arch" ]; then
     if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then

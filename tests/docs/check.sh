@@ -12,6 +12,8 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+# grep that fails only on an error (status 2, a page it cannot read), not on finding nothing.
+matches() { grep "$@" || [ $? -eq 1 ]; }
 
 # The GitHub anchors of a page's headings, fenced code left out.
 anchors() {
@@ -25,7 +27,10 @@ links)
     for page in "${pages[@]}"; do
         dir=$(dirname "$page")
         # Links outside fenced code: ](target), no scheme.
+        text=$(awk '/^```/ { code = !code; next } !code' "$page")
+        targets=$(matches -oE '\]\([^)]+\)' <<<"$text" | sed 's/^](//; s/)$//' | matches -vE '^[a-z]+:')
         while read -r target; do
+            [ -n "$target" ] || continue
             file=${target%%#*}
             anchor=
             [[ $target == *"#"* ]] && anchor=${target#*#}
@@ -33,11 +38,11 @@ links)
             [ -z "$file" ] || path=$dir/$file
             if [ ! -e "$path" ]; then
                 problems+=$'\n'"  $page: $target: no such file"
-            elif [ -n "$anchor" ] && ! anchors "$path" | grep -qxF "$anchor"; then
-                problems+=$'\n'"  $page: $target: no such heading in $path"
+            elif [ -n "$anchor" ]; then
+                headings=$(anchors "$path")
+                grep -qxF "$anchor" <<<"$headings" || problems+=$'\n'"  $page: $target: no such heading in $path"
             fi
-        done < <(awk '/^```/ { code = !code; next } !code' "$page" |
-            grep -oE '\]\([^)]+\)' | sed 's/^](//; s/)$//' | grep -vE '^[a-z]+:' || true)
+        done <<<"$targets"
     done
     [ -z "$problems" ] || fail "links that lead nowhere:$problems"
     ;;
@@ -61,12 +66,14 @@ sample)
 versions)
     problems=
     for page in README.md docs/install.md; do
+        releases=$(matches -oE '\b[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+\b' "$page")
         while read -r v; do
-            [ "$v" = "$RELEASE" ] || problems+=$'\n'"  $page: release $v, not $RELEASE"
-        done < <(grep -oE '\b[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+\b' "$page" || true)
+            [ -z "$v" ] || [ "$v" = "$RELEASE" ] || problems+=$'\n'"  $page: release $v, not $RELEASE"
+        done <<<"$releases"
+        files=$(matches -oE 'libspectra\.so\.[0-9]+\.[0-9]+\.[0-9]+\b' "$page")
         while read -r f; do
-            [ "$f" = "$LIB_FILE" ] || problems+=$'\n'"  $page: $f, not $LIB_FILE"
-        done < <(grep -oE 'libspectra\.so\.[0-9]+\.[0-9]+\.[0-9]+\b' "$page" || true)
+            [ -z "$f" ] || [ "$f" = "$LIB_FILE" ] || problems+=$'\n'"  $page: $f, not $LIB_FILE"
+        done <<<"$files"
     done
     [ -z "$problems" ] || fail "versions that are not the build's:$problems"
     ;;

@@ -270,10 +270,11 @@ luarocks)
     # which provides the rock's "luajit" dependency, then make into a tree, offline (the only
     # server named is an empty folder). luajit finds the module through luarocks path.
     rockspec=$BUILD_DIR/spectra-$EXPECTED_VERSION-1.rockspec
+    # Called under if and ||, where set -e stops nothing: each line returns its own failure.
     luarocks_as() { # home, then luarocks's arguments
         local home=$1
         shift
-        mkdir -p "$home/.luarocks" "$tmp/no-server"
+        mkdir -p "$home/.luarocks" "$tmp/no-server" || return
         (cd "$SOURCE_ROOT" && HOME="$home" "$LUAROCKS" --lua-version 5.1 \
             --only-server="$tmp/no-server" "$@")
     }

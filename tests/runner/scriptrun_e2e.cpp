@@ -674,26 +674,54 @@ void run_case(const Case &c, const std::vector<std::string> &command, bool crlf)
     fs::remove_all(dir, ec);
 }
 
-TEST(Scriptrun, Table) {
-    std::vector<std::string> command = command_from_env("SCRIPTRUN_CMD", SCRIPTRUN_PROGRAM);
+// The rows as parameterized tests, named by their index and name, so that a failure names its row.
+std::string row_name(int index, const char *name) {
+    std::string r = std::to_string(index) + "_";
+    for (const char *p = name; *p; p++)
+        r += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return r;
+}
+
+// Why a row does not run here, or nullptr.
+const char *skip_reason(const Case &c) {
     bool crlf = crlf_mode();
     const char *sanitized = getenv("SCRIPTRUN_SANITIZED");
-    bool no_limits = sanitized != nullptr && std::string(sanitized) == "1";
-    const char *uncapped = getenv("SCRIPTRUN_UNCAPPED");
-    int ran = 0;
-    for (const Case &c : cases) {
-        if ((c.only == LF_ONLY && crlf) || (c.only == CRLF_ONLY && !crlf))
-            continue;
-        if (c.address_space_limit > 0 && no_limits)
-            continue;
-        if (c.address_space_limit > 0 && uncapped != nullptr) {
-            printf("skipped row \"%s\": %s\n", c.name, uncapped);
-            continue;
-        }
-        run_case(c, command, crlf);
-        ran++;
+    if ((c.only == LF_ONLY && crlf) || (c.only == CRLF_ONLY && !crlf))
+        return "for the other text mode";
+    if (c.address_space_limit > 0 && sanitized != nullptr && std::string(sanitized) == "1")
+        return "caps the address space, which a sanitized program cannot live under";
+    if (c.address_space_limit > 0)
+        return getenv("SCRIPTRUN_UNCAPPED");
+    return nullptr;
+}
+
+// gtest shows a row by its name.
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ScriptrunTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ScriptrunTable, Row) {
+    const Case &c = GetParam();
+    if (const char *why = skip_reason(c)) {
+        printf("skipped row \"%s\": %s\n", c.name, why);
+        GTEST_SKIP() << why;
     }
-    EXPECT_GT(ran, 40);
+    run_case(c, command_from_env("SCRIPTRUN_CMD", SCRIPTRUN_PROGRAM), crlf_mode());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScriptrunTable, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return row_name(static_cast<int>(info.index), info.param.name);
+                         });
+
+// Whatever is skipped, most rows run.
+TEST(Scriptrun, TableRunsMostRowsHere) {
+    int runs = 0;
+    for (const Case &c : cases)
+        runs += skip_reason(c) == nullptr;
+    EXPECT_GT(runs, 40);
 }
 
 } // namespace

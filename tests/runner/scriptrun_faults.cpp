@@ -432,55 +432,83 @@ void check_tmp(const Fault &f, const Scene &s) {
     }
 }
 
-TEST(ScriptrunFaults, Table) {
-    const std::vector<std::string> command = command_from_env("SCRIPTRUN_CMD", SCRIPTRUN_PROGRAM);
+// The rows as parameterized tests, named by their index and name, so that a failure names its row.
+std::string row_name(int index, const char *name) {
+    std::string r = std::to_string(index) + "_";
+    for (const char *p = name; *p; p++)
+        r += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return r;
+}
+
+// Why a row does not run here, or nullptr.
+const char *skip_reason(const Fault &f) {
     const char *sanitized = getenv("SCRIPTRUN_SANITIZED");
-    const bool no_caps = sanitized != nullptr && std::string(sanitized) == "1";
-    const char *uncapped = getenv("SCRIPTRUN_UNCAPPED");
-    const bool root = geteuid() == 0;
-    int ran = 0;
-    for (const Fault &f : faults) {
-        if ((f.caps_memory && no_caps) || (f.unprivileged && root))
-            continue;
-        if (f.caps_memory && uncapped != nullptr) {
-            printf("skipped row \"%s\": %s\n", f.name, uncapped);
-            continue;
-        }
-        SCOPED_TRACE(f.name);
-        Scene s;
-        s.dir = make_temp_dir("scriptrun-fault");
-        ASSERT_FALSE(s.dir.empty());
-        s.run.argv = command;
-        s.run.cwd = s.dir;
-        std::string made = f.prepare(s);
-        ASSERT_EQ(made, "") << f.name;
+    if (f.caps_memory && sanitized != nullptr && std::string(sanitized) == "1")
+        return "caps the address space, which a sanitized program cannot live under";
+    if (f.unprivileged && geteuid() == 0)
+        return "relies on file modes, which do not stop root";
+    if (f.caps_memory)
+        return getenv("SCRIPTRUN_UNCAPPED");
+    return nullptr;
+}
 
-        ProcessResult r = run_process(s.run);
-        for (int fd : s.keep_fds)
-            close(fd);
-        ran++;
+// gtest shows a row by its name.
+void PrintTo(const Fault &f, std::ostream *os) {
+    *os << f.name;
+}
 
-        EXPECT_EQ(r.failure, "") << f.name;
-        EXPECT_FALSE(r.timed_out) << f.name << ": killed after hanging";
-        EXPECT_TRUE(r.exited) << f.name << ": ended by signal " << r.signal << "\n" << r.err;
-        EXPECT_EQ(r.status, 0) << f.name << ": exit status\n" << r.err;
-        if (s.run.stdout_to == STDOUT_CAPTURE) {
-            EXPECT_TRUE(r.out == s.expect.out) << f.name << ": standard output " << shown(r.out)
-                                               << "\nexpected " << shown(s.expect.out);
-        }
-        if (s.expect.message) {
-            EXPECT_TRUE(!r.err.empty() && r.err.find('\n') == r.err.size() - 1)
-                << f.name << ": expected one line on standard error, got " << shown(r.err);
-        } else {
-            EXPECT_EQ(r.err, "") << f.name << ": standard error";
-        }
-        check_tmp(f, s);
+class ScriptrunFaults : public ::testing::TestWithParam<Fault> {};
 
-        std::error_code ec;
-        fs::permissions(s.dir + "/tmp.lua", fs::perms::owner_all, ec);
-        fs::remove_all(s.dir, ec);
+TEST_P(ScriptrunFaults, Row) {
+    const Fault &f = GetParam();
+    if (const char *why = skip_reason(f)) {
+        printf("skipped row \"%s\": %s\n", f.name, why);
+        GTEST_SKIP() << why;
     }
-    EXPECT_GE(ran, 30);
+    Scene s;
+    s.dir = make_temp_dir("scriptrun-fault");
+    ASSERT_FALSE(s.dir.empty());
+    s.run.argv = command_from_env("SCRIPTRUN_CMD", SCRIPTRUN_PROGRAM);
+    s.run.cwd = s.dir;
+    std::string made = f.prepare(s);
+    ASSERT_EQ(made, "") << f.name;
+
+    ProcessResult r = run_process(s.run);
+    for (int fd : s.keep_fds)
+        close(fd);
+
+    EXPECT_EQ(r.failure, "") << f.name;
+    EXPECT_FALSE(r.timed_out) << f.name << ": killed after hanging";
+    EXPECT_TRUE(r.exited) << f.name << ": ended by signal " << r.signal << "\n" << r.err;
+    EXPECT_EQ(r.status, 0) << f.name << ": exit status\n" << r.err;
+    if (s.run.stdout_to == STDOUT_CAPTURE) {
+        EXPECT_TRUE(r.out == s.expect.out) << f.name << ": standard output " << shown(r.out)
+                                           << "\nexpected " << shown(s.expect.out);
+    }
+    if (s.expect.message) {
+        EXPECT_TRUE(!r.err.empty() && r.err.find('\n') == r.err.size() - 1)
+            << f.name << ": expected one line on standard error, got " << shown(r.err);
+    } else {
+        EXPECT_EQ(r.err, "") << f.name << ": standard error";
+    }
+    check_tmp(f, s);
+
+    std::error_code ec;
+    fs::permissions(s.dir + "/tmp.lua", fs::perms::owner_all, ec);
+    fs::remove_all(s.dir, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScriptrunFaults, ::testing::ValuesIn(faults),
+                         [](const ::testing::TestParamInfo<Fault> &info) {
+                             return row_name(static_cast<int>(info.index), info.param.name);
+                         });
+
+// Whatever is skipped, most rows run.
+TEST(ScriptrunFaultsTable, RunsMostRowsHere) {
+    int runs = 0;
+    for (const Fault &f : faults)
+        runs += skip_reason(f) == nullptr;
+    EXPECT_GE(runs, 30);
 }
 
 } // namespace

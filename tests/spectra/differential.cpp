@@ -1,9 +1,11 @@
 // The library against the step-by-step reference, bit for bit: every power of two up to 2^20 for
 // the radix-2 transforms (out separate from in, and out equal to in), and 2^21 on random values, a
 // spread of lengths for the direct transforms, on random values, on signed zeros alone, on signed
-// zeros mixed with small integers, and on values so small that products, sums and the final scaling
-// land among the subnormals. Natively and in both Windows builds, whose library and reference both
-// take cos and sin from msvcrt.dll.
+// zeros mixed with small integers, on values so small that products, sums and the final scaling
+// land among the subnormals, and on small integers mixed with infinities and NaNs. Every finite and
+// infinite result is held bit for bit, a NaN only to its place: its sign and payload follow the
+// processor's rules for each kernel's instructions. Natively and in both Windows builds, whose
+// library and reference both take cos and sin from msvcrt.dll.
 #include "reference.h"
 #include "spectra_env.h"
 
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,8 +30,9 @@ std::uint64_t next(std::uint64_t &state) {
     return z ^ (z >> 31);
 }
 
-enum class kind { random, signed_zeros, zeros_and_integers, subnormal };
-const kind kinds[] = {kind::random, kind::signed_zeros, kind::zeros_and_integers, kind::subnormal};
+enum class kind { random, signed_zeros, zeros_and_integers, subnormal, inf_and_nan };
+const kind kinds[] = {kind::random, kind::signed_zeros, kind::zeros_and_integers, kind::subnormal,
+                      kind::inf_and_nan};
 
 const char *name(kind k) {
     switch (k) {
@@ -40,6 +44,8 @@ const char *name(kind k) {
         return "signed zeros and small integers";
     case kind::subnormal:
         return "subnormal";
+    case kind::inf_and_nan:
+        return "infinities and NaNs";
     }
     return "?";
 }
@@ -61,6 +67,9 @@ double value(kind k, std::uint64_t &state) {
     }
     case kind::subnormal:
         return std::ldexp(static_cast<double>(static_cast<int>(x % 17) - 8), -1070);
+    case kind::inf_and_nan:
+        // Small integers; samples() sets the infinities and NaNs among them.
+        return static_cast<double>(static_cast<int>(x >> 8 & 7) - 3);
     }
     return 0.0;
 }
@@ -71,26 +80,67 @@ std::vector<fft_complex> samples(kind k, int n, std::uint64_t seed) {
         c.re = value(k, seed);
         c.im = value(k, seed);
     }
+    if (k == kind::inf_and_nan) {
+        // Every result sums every sample, so one NaN makes them all NaN: for one seed in two,
+        // infinities alone (a sum meeting both signs, or a product with an exact zero, is NaN
+        // and the rest infinite); for the other, a NaN of either sign, some with a payload.
+        static const std::uint64_t nans[] = {0x7ff8000000000000ull, 0xfff8000000000000ull,
+                                             0x7ff8000000000123ull};
+        std::uint64_t x = next(seed);
+        auto at = [&](std::uint64_t r) { return &v[static_cast<std::size_t>(r % v.size())]; };
+        at(x)->re = (x >> 32 & 1) ? -INFINITY : INFINITY;
+        at(x >> 8)->im = (x >> 33 & 1) ? -INFINITY : INFINITY;
+        if (seed & 1) {
+            std::memcpy(&at(x >> 16)->re, &nans[(x >> 34) % 3], sizeof(double));
+        }
+    }
     return v;
 }
 
-// Index of the first sample whose bytes differ, or -1.
-long first_difference(const std::vector<fft_complex> &a, const std::vector<fft_complex> &b) {
+// The same result: the same bits, or NaN both (IEEE 754 leaves a NaN's sign and payload to the
+// processor).
+bool same_result(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+// Index of the first sample whose bytes differ (with nan_places, whose results differ), or -1.
+long first_difference(const std::vector<fft_complex> &a, const std::vector<fft_complex> &b,
+                      bool nan_places) {
     for (std::size_t i = 0; i < a.size(); i++) {
-        if (std::memcmp(&a[i], &b[i], sizeof a[i]) != 0) {
+        bool same = nan_places ? same_result(a[i].re, b[i].re) && same_result(a[i].im, b[i].im)
+                               : std::memcmp(&a[i], &b[i], sizeof a[i]) == 0;
+        if (!same) {
             return static_cast<long>(i);
         }
     }
     return -1;
 }
 
-#define EXPECT_SAME_BITS(got, want, what)                                                          \
+#define EXPECT_DIFFERENCE_AT(got, want, nan_places, what)                                          \
     do {                                                                                           \
-        long at_ = first_difference(got, want);                                                    \
+        long at_ = first_difference(got, want, nan_places);                                        \
         EXPECT_EQ(at_, -1) << what << ": sample " << at_ << " is (" << got[at_].re << ", "         \
                            << got[at_].im << "), the reference has (" << want[at_].re << ", "      \
                            << want[at_].im << ")";                                                 \
     } while (0)
+// Results: finite and infinite ones bit for bit, NaNs in the same places.
+#define EXPECT_SAME_RESULTS(got, want, what) EXPECT_DIFFERENCE_AT(got, want, true, what)
+// Samples only read or moved: every byte, NaN payloads included.
+#define EXPECT_SAME_BITS(got, want, what) EXPECT_DIFFERENCE_AT(got, want, false, what)
+
+// How many infinite and NaN results the inf-and-NaN inputs gave, so that the tests can tell that
+// those inputs reach both.
+struct classes {
+    long infinite = 0, nan = 0;
+};
+void count(classes &c, const std::vector<fft_complex> &v) {
+    for (const auto &s : v) {
+        for (double d : {s.re, s.im}) {
+            c.infinite += std::isinf(d);
+            c.nan += std::isnan(d);
+        }
+    }
+}
 
 struct radix2_pair {
     const char *name;
@@ -107,6 +157,7 @@ struct direct_pair {
 TEST_F(Differential, Radix2MatchesReferenceForEveryPowerOfTwo) {
     const radix2_pair pairs[] = {{"fft", ref_fft, &spectra_api::fft},
                                  {"ifft", ref_ifft, &spectra_api::ifft}};
+    classes special;
     for (const auto &pair : pairs) {
         for (kind k : kinds) {
             // Up to 2^20 for every kind, so that the wide tiles and the stores past the caches
@@ -125,15 +176,20 @@ TEST_F(Differential, Radix2MatchesReferenceForEveryPowerOfTwo) {
                 auto got_in = input;
                 std::vector<fft_complex> got_out(input.size());
                 (lib.*pair.under_test)(got_in.data(), got_out.data(), n);
-                EXPECT_SAME_BITS(got_out, want_out, what + ", out");
-                EXPECT_SAME_BITS(got_in, want_in, what + ", in afterwards");
+                EXPECT_SAME_RESULTS(got_out, want_out, what + ", out");
+                EXPECT_SAME_RESULTS(got_in, want_in, what + ", in afterwards");
 
                 auto same = input;
                 (lib.*pair.under_test)(same.data(), same.data(), n);
-                EXPECT_SAME_BITS(same, want_out, what + ", out equal to in");
+                EXPECT_SAME_RESULTS(same, want_out, what + ", out equal to in");
+                if (k == kind::inf_and_nan) {
+                    count(special, want_out);
+                }
             }
         }
     }
+    EXPECT_GT(special.infinite, 0);
+    EXPECT_GT(special.nan, 0);
 }
 
 TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
@@ -142,6 +198,7 @@ TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
     const int lengths[] = {1,   2,   3,   4,   5,    6,    7,    8,    9,    12,  15,
                            16,  17,  31,  32,  33,   60,   64,   100,  127,  128, 243,
                            256, 257, 500, 512, 1000, 1024, 1031, 1536, 1999, 2048};
+    classes special;
 #if defined(_WIN32)
     // Run under Wine, whose cos and sin take far longer at the direct transforms' large angles:
     // there the lengths above 512 run on random values alone, which keeps the test near a minute.
@@ -163,11 +220,68 @@ TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
                 auto in = input;
                 std::vector<fft_complex> got(input.size());
                 (lib.*pair.under_test)(in.data(), got.data(), n);
-                EXPECT_SAME_BITS(got, want, what);
+                EXPECT_SAME_RESULTS(got, want, what);
                 EXPECT_SAME_BITS(in, input, what + ", in afterwards");
+                if (k == kind::inf_and_nan) {
+                    count(special, want);
+                }
             }
         }
     }
+    EXPECT_GT(special.infinite, 0);
+    EXPECT_GT(special.nan, 0);
+}
+
+// Sixteen samples (1, 0) with a few set apart: the first row is where the AVX and a portable -O3
+// build were seen to give fft(x)[0].im NaNs of opposite sign, the others keep infinite results
+// beside the NaNs.
+TEST_F(Differential, SetsOfInfinitiesAndNaNsGiveTheReferenceResults) {
+    const double inf = INFINITY;
+    const double nan = NAN;
+    struct row {
+        const char *name;
+        std::vector<std::pair<int, fft_complex>> set;
+    };
+    const row rows[] = {
+        {"x[8] = (inf, 0), x[13] = (nan, 0)", {{8, {inf, 0.0}}, {13, {nan, 0.0}}}},
+        {"x[8] = (inf, 0)", {{8, {inf, 0.0}}}},
+        {"x[3] = (-inf, 0), x[5] = (0, inf)", {{3, {-inf, 0.0}}, {5, {0.0, inf}}}},
+        {"x[0] = (-nan, 1)", {{0, {-nan, 1.0}}}},
+    };
+    const radix2_pair radix2[] = {{"fft", ref_fft, &spectra_api::fft},
+                                  {"ifft", ref_ifft, &spectra_api::ifft}};
+    const direct_pair direct[] = {{"dft", ref_dft, &spectra_api::dft},
+                                  {"idft", ref_idft, &spectra_api::idft}};
+    classes special;
+    for (const row &r : rows) {
+        std::vector<fft_complex> input(16, fft_complex{1.0, 0.0});
+        for (const auto &[at, value] : r.set) {
+            input[static_cast<std::size_t>(at)] = value;
+        }
+        for (const auto &pair : radix2) {
+            std::string what = std::string(pair.name) + ", " + r.name;
+            auto want_in = input;
+            std::vector<fft_complex> want(input.size());
+            pair.reference(want_in.data(), want.data(), 16);
+            auto in = input;
+            std::vector<fft_complex> got(input.size());
+            (lib.*pair.under_test)(in.data(), got.data(), 16);
+            EXPECT_SAME_RESULTS(got, want, what);
+            EXPECT_SAME_RESULTS(in, want_in, what + ", in afterwards");
+            count(special, want);
+        }
+        for (const auto &pair : direct) {
+            std::string what = std::string(pair.name) + ", " + r.name;
+            std::vector<fft_complex> want(input.size());
+            pair.reference(input.data(), want.data(), 16);
+            std::vector<fft_complex> got(input.size());
+            (lib.*pair.under_test)(input.data(), got.data(), 16);
+            EXPECT_SAME_RESULTS(got, want, what);
+            count(special, want);
+        }
+    }
+    EXPECT_GT(special.infinite, 0);
+    EXPECT_GT(special.nan, 0);
 }
 
 // The library may take cosine and sine from one sincos call where the C runtime has one (glibc);

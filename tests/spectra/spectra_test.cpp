@@ -449,9 +449,11 @@ TEST(Probes, Table) {
         int32_t (*fn)(int32_t);
         int32_t n, expected;
     };
-    const int32_t fact12 = 479001600;
-    const int32_t fact13 = static_cast<int32_t>(6227020800u % 4294967296u);
-    const int32_t fact17 = static_cast<int32_t>(static_cast<uint32_t>(355687428096000ull));
+    constexpr int32_t fact12 = 479001600;
+    constexpr int32_t fact13 = static_cast<int32_t>(6227020800u % 4294967296u);
+    constexpr int32_t fact17 = static_cast<int32_t>(static_cast<uint32_t>(355687428096000ull));
+    // 13! wraps to a positive value, 17! to a negative one: the rows hold both signs.
+    static_assert(fact13 > 0 && fact17 < 0);
     const Row rows[] = {
         {"test01", lib.test01, 0, 1},           {"test01", lib.test01, -1, 0},
         {"test01", lib.test01, -5, 0},          {"test01", lib.test01, 2147483646, 2147483647},
@@ -471,8 +473,6 @@ TEST(Probes, Table) {
     for (const Row &r : rows) {
         EXPECT_EQ(r.fn(r.n), r.expected) << r.name << "(" << r.n << ")";
     }
-    EXPECT_GT(fact13, 0);
-    EXPECT_LT(fact17, 0);
     EXPECT_GT(lib.test03(17), 0) << "18 is the first negative result";
 }
 
