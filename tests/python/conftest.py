@@ -52,9 +52,14 @@ def bits(a):
 
 
 def assert_same_bits(got, want, what):
+    """Every finite and infinite double bit for bit, and a NaN wherever want has one: which NaN
+    comes out where two meet in a sum follows the order the compiler gave the operands (the
+    batched exports' and the single calls' differ), which IEEE 754 leaves open."""
     assert got.dtype == np.complex128, f"{what}: dtype {got.dtype}"
     assert got.shape == want.shape, f"{what}: shape {got.shape}, want {want.shape}"
-    diff = np.flatnonzero(bits(got).ravel() != bits(want).ravel())
+    g, w = got.view(np.float64).ravel(), want.view(np.float64).ravel()
+    both_nan = np.isnan(g) & np.isnan(w)
+    diff = np.flatnonzero((bits(got).ravel() != bits(want).ravel()) & ~both_nan)
     if diff.size:
         first = diff[0]
         have, should = got.view(np.float64).ravel()[first], want.view(np.float64).ravel()[first]

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -213,6 +215,115 @@ TEST_F(Batch, DirectLinesMatchTheSingleCallsAndTheReference) {
         for (int32_t n : {1, 2, 3, 5, 16, 37, 64}) {
             for (const shape &s : shapes_for(n, counts, std::size(counts))) {
                 check_batch(f, s, false, static_cast<uint64_t>(n) * 17u + s.count);
+            }
+        }
+    }
+}
+
+double from_bits(uint64_t bits) {
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+uint64_t bits_of(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// Every finite and infinite result has the single call's bits, and a NaN stands where the single
+// call has one. Which NaN comes out where two meet in a sum follows the order in which the
+// compiler put the operands, which IEEE 754 leaves open, so its sign and payload are not held.
+bool same_or_both_nan(double a, double b) {
+    return std::isnan(a) ? std::isnan(b) : bits_of(a) == bits_of(b);
+}
+
+struct special_input {
+    const char *name;
+    Samples (*make)(int32_t n);
+    std::vector<int32_t> lengths;
+};
+
+// Ones, with an infinity, the default NaN and NaNs of payloads of their own (one negative and
+// signalling) among them.
+Samples ones_with_nans(int32_t n) {
+    Samples x(static_cast<size_t>(n), fft_complex{1.0, 0.0});
+    x[8 % n] = {INFINITY, 0.0};
+    x[13 % n] = {NAN, 0.0};
+    x[5 % n] = {from_bits(0x7ff8000000000001ull), 0.0};
+    x[10 % n].im = from_bits(0xfff0000000000007ull);
+    return x;
+}
+
+// Signed zeros, infinities, a NaN with a payload, the smallest subnormal and the largest
+// magnitudes, repeated; the imaginary parts the same run shifted by three.
+Samples specials_run(int32_t n) {
+    const double specials[] = {
+        0.0, -0.0, INFINITY, -INFINITY, from_bits(0x7ff8000000000001ull), 5e-324, 1.7e308, -1e-300};
+    constexpr int32_t count = static_cast<int32_t>(std::size(specials));
+    Samples x(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+        x[static_cast<size_t>(k)] = {specials[k % count], specials[(k + count - 3) % count]};
+    }
+    return x;
+}
+
+const special_input special_inputs[] = {
+    {"ones with NaNs", ones_with_nans, {12, 16, 64}},
+    {"specials", specials_run, {8, 12, 16, 100, 512}},
+};
+
+TEST_F(Batch, InfinitiesAndNaNsStandWhereTheSingleCallsAre) {
+    const int32_t counts[] = {11};
+    for (const batch_fn &f : batch_fns) {
+        for (const special_input &input : special_inputs) {
+            for (int32_t n : input.lengths) {
+                if (f.radix2 && (n & (n - 1)) != 0) {
+                    continue;
+                }
+                // Each line the input turned by one more sample, so that the NaNs meet at
+                // other places in every line.
+                const Samples base = input.make(n);
+                for (const shape &s : shapes_for(n, counts, std::size(counts))) {
+                    for (bool in_place : {false, true}) {
+                        if (in_place && !f.radix2) {
+                            continue;
+                        }
+                        const std::string what = describe(f, s, in_place) + " of " + input.name;
+                        std::vector<fft_complex> in(extent(s), sentinel(in_sentinel));
+                        std::vector<fft_complex> out(extent(s), sentinel(out_sentinel));
+                        std::vector<Samples> lines;
+                        for (int32_t i = 0; i < s.count; ++i) {
+                            Samples line = base;
+                            std::rotate(line.begin(), line.begin() + i % n, line.end());
+                            for (int32_t k = 0; k < n; ++k) {
+                                in[index_of(s, i, k)] = line[static_cast<size_t>(k)];
+                            }
+                            lines.push_back(line);
+                        }
+                        fft_complex *to = in_place ? in.data() : out.data();
+                        (lib.*f.many)(in.data(), to, s.n, s.count, s.stride, s.dist);
+                        long wrong = 0;
+                        for (int32_t i = 0; i < s.count; ++i) {
+                            Samples single(static_cast<size_t>(n));
+                            f.single(lines[static_cast<size_t>(i)].data(), single.data(), n);
+                            for (int32_t k = 0; k < n; ++k) {
+                                const fft_complex &got = to[index_of(s, i, k)];
+                                const fft_complex &want = single[static_cast<size_t>(k)];
+                                if ((!same_or_both_nan(got.re, want.re) ||
+                                     !same_or_both_nan(got.im, want.im)) &&
+                                    wrong++ < 3) {
+                                    ADD_FAILURE() << what << ": line " << i << " sample " << k
+                                                  << " is " << std::hex << bits_of(got.re) << ", "
+                                                  << bits_of(got.im) << ", the single call gives "
+                                                  << bits_of(want.re) << ", " << bits_of(want.im);
+                                }
+                            }
+                        }
+                        EXPECT_EQ(wrong, 0) << what << ": samples unlike the single call's";
+                    }
+                }
             }
         }
     }
