@@ -75,7 +75,8 @@ usr/share/doc/libspectra-dev/changelog.gz
 usr/share/doc/libspectra-dev/copyright
 usr/share/man/man3/spectra.3.gz
 END
-        for f in fft_bitr fft_swap fft ifft dft idft test01 test02 test03; do
+        for f in fft_bitr fft_swap fft ifft dft idft test01 test02 test03 \
+            fft_many ifft_many dft_many idft_many; do
             echo "usr/share/man/man3/$f.3.gz -> spectra.3.gz"
         done
         ;;
