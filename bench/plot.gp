@@ -75,9 +75,9 @@ if (has_batch) {
     plot batch using 0:3:xtic(sprintf("%d x %d", $1, $2)) with linespoints lw 2 lc rgb "dark-violet" title "fft\\_many, end to end", \
          "" using 0:4 with linespoints lc rgb "orange" title "FFTW batch plan, end to end", \
          "" using 0:5 with linespoints lc rgb "red" title "loop of fft, end to end", \
-         "" using 0:6 with linespoints lw 2 dt 2 lc rgb "dark-violet" title "fft\\_many, interleaved", \
-         "" using 0:7 with linespoints dt 2 lc rgb "orange" title "FFTW batch plan, interleaved", \
-         "" using 0:8 with linespoints dt 2 lc rgb "red" title "loop of fft, interleaved"
+         "" using 0:6 with linespoints lw 2 lc rgb "dark-cyan" title "fft\\_many, interleaved", \
+         "" using 0:7 with linespoints lc rgb "brown" title "FFTW batch plan, interleaved", \
+         "" using 0:8 with linespoints lc rgb "dark-pink" title "loop of fft, interleaved"
     # The targets of the report: at most 1.1x FFTW's plan end to end, 0.75x interleaved, 0.45x
     # the loop up to n = 4096 (the first three points).
     set title "fft\\_many / peer"
@@ -87,11 +87,11 @@ if (has_batch) {
     set yrange [0.03:4]
     set key top right
     plot batch using 0:($3/$4):xtic(sprintf("%d x %d", $1, $2)) with linespoints lw 2 lc rgb "orange" title "/ FFTW batch plan, end to end", \
-         "" using 0:($6/$7) with linespoints lw 2 dt 2 lc rgb "orange" title "/ FFTW batch plan, interleaved", \
+         "" using 0:($6/$7) with linespoints lw 2 lc rgb "brown" title "/ FFTW batch plan, interleaved", \
          "" using 0:($3/$5) with linespoints lw 2 lc rgb "red" title "/ loop of fft, end to end", \
-         "" using 0:($6/$8) with linespoints lw 2 dt 2 lc rgb "red" title "/ loop of fft, interleaved", \
-         1.1 with lines lc rgb "black" title "target 1.1x FFTW, end to end", \
-         0.75 with lines dt 2 lc rgb "black" title "target 0.75x FFTW, interleaved", \
-         (x <= 2.5 ? 0.45 : 1/0) with lines lc rgb "gray50" title "target 0.45x the loop (n <= 4096)"
+         "" using 0:($6/$8) with linespoints lw 2 lc rgb "dark-pink" title "/ loop of fft, interleaved", \
+         1.1 with lines lw 2 lc rgb "orange" title "target 1.1x FFTW, end to end", \
+         0.75 with lines lw 2 lc rgb "brown" title "target 0.75x FFTW, interleaved", \
+         (x <= 2.5 ? 0.45 : 1/0) with lines lw 2 lc rgb "black" title "target 0.45x the loop (n <= 4096)"
 }
 unset multiplot
