@@ -307,6 +307,16 @@ void BM_fft_many_loop(benchmark::State &state) {
     });
 }
 
+// The memory traffic that no transform of a batch that keeps its input escapes: the fresh copy,
+// then in read and out written once, as one copy of the whole batch.
+void BM_fft_many_copies(benchmark::State &state) {
+    const auto l = layout_of(state);
+    auto in = fftw_samples(l.size), out = fftw_samples(l.size);
+    timed_batch(state, l, in.get(), out.get(), [&](const fft_complex *a, fft_complex *b) {
+        std::memcpy(static_cast<void *>(b), a, sizeof *a * l.size);
+    });
+}
+
 void BM_dft_many(benchmark::State &state) {
     const auto l = layout_of(state);
     auto in = fftw_samples(l.size), out = fftw_samples(l.size);
@@ -395,9 +405,10 @@ int main(int argc, char **argv) {
     // Each batch row side by side: n, count and the layout (0 end to end, 1 interleaved).
     const std::pair<int, int> batch_shapes[] = {
         {64, 65536}, {1024, 4096}, {4096, 1024}, {65536, 64}};
-    const entry batch_rows[3] = {{"BM_fft_many", BM_fft_many, false, true},
+    const entry batch_rows[4] = {{"BM_fft_many", BM_fft_many, false, true},
                                  {"BM_fft_many_fftw", BM_fft_many_fftw, false, true},
-                                 {"BM_fft_many_loop", BM_fft_many_loop, false, true}};
+                                 {"BM_fft_many_loop", BM_fft_many_loop, false, true},
+                                 {"BM_fft_many_copies", BM_fft_many_copies, false, true}};
     for (int layout = 0; layout < 2; layout++) {
         for (const auto &[n, count] : batch_shapes) {
             for (const auto &e : batch_rows) {

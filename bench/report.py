@@ -188,12 +188,13 @@ def batch_section(out, summary, sp, data_dir):
                "there and scattered into `out`. Every figure includes a fresh copy of the whole "
                "input into the array the call reads, inside the clock (the loop needs it, since "
                "`fft` overwrites its input; the others pay it alike); `out` is apart from `in`, "
-               "all arrays from FFTW's allocator. Times per call of the whole batch, the fastest "
-               "of three repetitions; each × column is `fft_many` divided by the figure to its "
-               "left.\n")
+               "all arrays from FFTW's allocator. The copies alone are the traffic that none of "
+               "them escapes: the fresh copy, then the whole input read and `out` written once "
+               "(one `memcpy` each). Times per call of the whole batch, the fastest of three "
+               "repetitions; each × column is `fft_many` divided by the figure to its left.\n")
     out.append("| lines (n × count) | layout | `fft_many` | FFTW batch plan | × | loop of `fft` "
-               "| × |")
-    out.append("|---|---|---|---|---|---|---|")
+               "| × | copies alone | × |")
+    out.append("|---|---|---|---|---|---|---|---|---|")
     bounds = {"fftw0": Bound(1.1), "fftw1": Bound(0.75), "loop0": Bound(0.45),
               "loop1": Bound(0.45)}
     rows = {}
@@ -201,10 +202,11 @@ def batch_section(out, summary, sp, data_dir):
         for n, count in shapes:
             key = (n, count, layout)
             v = [sp.get((name, key)) for name in ("BM_fft_many", "BM_fft_many_fftw",
-                                                  "BM_fft_many_loop")]
-            rows.setdefault((n, count), {})[layout] = v
+                                                  "BM_fft_many_loop", "BM_fft_many_copies")]
+            rows.setdefault((n, count), {})[layout] = v[:3]
             out.append(f"| {n} × {count} | {label} | {fmt(v[0])} | {fmt(v[1])} | "
-                       f"{ratio(v[0], v[1])} | {fmt(v[2])} | {ratio(v[0], v[2])} |")
+                       f"{ratio(v[0], v[1])} | {fmt(v[2])} | {ratio(v[0], v[2])} | "
+                       f"{fmt(v[3])} | {ratio(v[0], v[3])} |")
             bounds[f"fftw{layout}"].add((n, count), v[0], v[1])
             if n <= 4096:
                 bounds[f"loop{layout}"].add((n, count), v[0], v[2])
