@@ -7,6 +7,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Lines end to end share each visit's twiddles in groups of this many, fewer where a group of
@@ -21,12 +25,8 @@ void copy_samples(fft_complex *to, const fft_complex *from, size_t count) {
     }
 }
 
-// The butterfly stages of a group of lines end to end, n >= 2.
+// The butterfly stages of a group of lines end to end, n >= 16.
 void stages_of_lines(const line_group &lines, int32_t n, int32_t bits, double step) {
-    if (n < 16) {
-        radix2_strided_portable({lines.x, 1, lines.dist, lines.lines}, n, bits, step);
-        return;
-    }
 #if defined(SPECTRA_AVX)
     if (use_avx()) {
         radix2_lines_avx(lines, n, bits, step);
@@ -36,7 +36,7 @@ void stages_of_lines(const line_group &lines, int32_t n, int32_t bits, double st
     radix2_lines_portable(lines, n, bits, step);
 }
 
-// Lines end to end (stride 1), a group at a time: copied to out, turned, then each line
+// Longer lines end to end (stride 1), a group at a time: copied to out, turned, then each line
 // reordered in place, as the single call reorders out equal to in.
 void lines_end_to_end(const fft_complex *in, fft_complex *out, int32_t n, int32_t count,
                       size_t dist, int32_t bits, double step, bool scale) {
@@ -48,12 +48,100 @@ void lines_end_to_end(const fft_complex *in, fft_complex *out, int32_t n, int32_
             const size_t at = base + static_cast<size_t>(i) * dist;
             copy_samples(out + at, in + at, static_cast<size_t>(n));
         }
-        if (n >= 2) {
-            stages_of_lines({out + base, dist, lines}, n, bits, step);
-        }
+        stages_of_lines({out + base, dist, lines}, n, bits, step);
         for (int32_t i = 0; i < lines; ++i) {
             fft_complex *x = out + base + static_cast<size_t>(i) * dist;
             radix2_reorder(x, x, n, bits, scale);
+        }
+    }
+}
+
+// The stages of rows of `width` samples, sample k of line i at k * width + i (width >= 1).
+void stages_of_rows(fft_complex *x, size_t width, int32_t n, int32_t bits, double step) {
+    if (n < 16) {
+        radix2_strided_portable({x, width, 1, static_cast<int32_t>(width)}, n, bits, step);
+        return;
+    }
+#if defined(SPECTRA_AVX)
+    if (width % 2 == 0 && use_avx()) {
+        radix2_rows_avx({x, width}, n, bits, step);
+        return;
+    }
+#endif
+    radix2_rows_portable({x, width}, n, bits, step);
+}
+
+// One sample to out, copied bit for bit or times the exact 1/n; streamed past the caches when
+// the batch is too large to stay in them, where the caller reads it next.
+template <bool stream>
+inline void put(fft_complex *to, const fft_complex *from, bool scale, double inv) {
+#if defined(__SSE2__)
+    __m128d v = _mm_loadu_pd(&from->re);
+    if (scale) {
+        v = _mm_mul_pd(v, _mm_set1_pd(inv));
+    }
+    if (stream) {
+        _mm_stream_pd(&to->re, v);
+    } else {
+        _mm_storeu_pd(&to->re, v);
+    }
+#else
+    if (scale) {
+        to->re = from->re * inv;
+        to->im = from->im * inv;
+    } else {
+        std::memcpy(to, from, sizeof *from);
+    }
+#endif
+}
+
+// From this many bytes of out on, a batch is streamed to it (and out is 16-byte aligned).
+constexpr size_t stream_from = size_t{8} << 20;
+
+// Short lines end to end (n <= short_line): a group of them is copied into a stack buffer as
+// rows, turned there a row at a time, and the copy back to out does the bit reversal and, for
+// the inverse, the scaling. One pass over in and one over out, and no exchanges in memory.
+constexpr int32_t short_line = 256;
+constexpr int32_t transpose_samples = 4096; // 64 KiB of stack
+
+template <bool stream>
+void short_lines(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, size_t dist,
+                 int32_t bits, double step, bool scale) {
+    fft_complex rows[transpose_samples];
+    const int32_t per_group = transpose_samples / n;
+    const double inv = 1.0 / static_cast<double>(n);
+    for (int32_t first = 0; first < count; first += per_group) {
+        const int32_t lines = count - first < per_group ? count - first : per_group;
+        const size_t width = static_cast<size_t>(lines);
+        // A cache line of each line at a time (four samples), into four rows at once; back
+        // likewise, from the four rows whose reversed indices they are.
+        const fft_complex *from = in + static_cast<size_t>(first) * dist;
+        fft_complex *to = out + static_cast<size_t>(first) * dist;
+        const int32_t block = n < 4 ? n : 4;
+        for (int32_t k = 0; k < n; k += block) {
+            for (int32_t i = 0; i < lines; ++i) {
+                const fft_complex *x = from + static_cast<size_t>(i) * dist + k;
+                for (int32_t j = 0; j < block; ++j) {
+                    std::memcpy(&rows[static_cast<size_t>(k + j) * width + static_cast<size_t>(i)],
+                                &x[j], sizeof *x);
+                }
+            }
+        }
+        if (n >= 2) {
+            stages_of_rows(rows, width, n, bits, step);
+        }
+        for (int32_t k = 0; k < n; k += block) {
+            const fft_complex *row[4];
+            for (int32_t j = 0; j < block; ++j) {
+                const uint32_t r = bits ? reverse_bits(static_cast<uint32_t>(k + j), bits) : 0;
+                row[j] = rows + static_cast<size_t>(r) * width;
+            }
+            for (int32_t i = 0; i < lines; ++i) {
+                fft_complex *x = to + static_cast<size_t>(i) * dist + k;
+                for (int32_t j = 0; j < block; ++j) {
+                    put<stream>(&x[j], &row[j][i], scale, inv);
+                }
+            }
         }
     }
 }
@@ -83,18 +171,8 @@ void lines_interleaved(const fft_complex *in, fft_complex *out, int32_t n, int32
                        int32_t bits, double step, bool scale) {
     const size_t width = static_cast<size_t>(count);
     copy_samples(out, in, static_cast<size_t>(n) * width);
-    if (n >= 16) {
-#if defined(SPECTRA_AVX)
-        if (count % 2 == 0 && use_avx()) {
-            radix2_rows_avx({out, width}, n, bits, step);
-        } else {
-            radix2_rows_portable({out, width}, n, bits, step);
-        }
-#else
-        radix2_rows_portable({out, width}, n, bits, step);
-#endif
-    } else if (n >= 2) {
-        radix2_strided_portable({out, width, 1, count}, n, bits, step);
+    if (n >= 2) {
+        stages_of_rows(out, width, n, bits, step);
     }
     for (int32_t k = 0; k < n; ++k) {
         const int32_t r =
@@ -154,7 +232,17 @@ void radix2_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t cou
         ++bits;
     }
     const double step = (factor * fft_pi) / static_cast<double>(n);
-    if (stride == 1) {
+    if (stride == 1 && n <= short_line) {
+#if defined(__SSE2__)
+        const size_t bytes = static_cast<size_t>(n) * static_cast<size_t>(count) * sizeof *out;
+        if (bytes >= stream_from && (reinterpret_cast<uintptr_t>(out) & 15) == 0 && out != in) {
+            short_lines<true>(in, out, n, count, dist, bits, step, scale);
+            _mm_sfence(); // the streamed stores are seen by everyone before the call returns
+            return;
+        }
+#endif
+        short_lines<false>(in, out, n, count, dist, bits, step, scale);
+    } else if (stride == 1) {
         lines_end_to_end(in, out, n, count, dist, bits, step, scale);
     } else if (dist == 1 && stride == static_cast<size_t>(count)) {
         lines_interleaved(in, out, n, count, bits, step, scale);

@@ -189,7 +189,9 @@ TEST_F(Batch, Radix2LongLines) {
     const shape shapes[] = {{"one long line", 1 << 20, 1, 1, 1 << 20},
                             {"long interleaved", 1 << 16, 6, 6, 1},
                             {"long interleaved", 1 << 15, 5, 5, 1},
-                            {"long end to end", 1 << 16, 9, 1, 1 << 16}};
+                            {"long end to end", 1 << 16, 9, 1, 1 << 16},
+                            // 8 MiB and more of short lines: out is streamed past the caches.
+                            {"many short lines", 256, 2049, 1, 256}};
     for (const batch_fn &f : batch_fns) {
         if (!f.radix2) {
             continue;
