@@ -108,11 +108,19 @@ template <bool stream>
 void short_lines(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, size_t dist,
                  int32_t bits, double step, bool scale) {
     fft_complex rows[transpose_samples];
-    const int32_t per_group = transpose_samples / n;
+    // Rows of a power of two samples apart would all fall into the same few sets of the caches:
+    // each row is padded by one or two samples (keeping the width even for the AVX kernels),
+    // zeros that are turned along with the rest and never read back.
+    const int32_t per_group = transpose_samples / n - 2;
     const double inv = 1.0 / static_cast<double>(n);
     for (int32_t first = 0; first < count; first += per_group) {
         const int32_t lines = count - first < per_group ? count - first : per_group;
-        const size_t width = static_cast<size_t>(lines);
+        const size_t width = static_cast<size_t>(lines + (lines % 2 ? 1 : 2));
+        for (int32_t k = 0; k < n; ++k) {
+            for (size_t i = static_cast<size_t>(lines); i < width; ++i) {
+                rows[static_cast<size_t>(k) * width + i] = {0.0, 0.0};
+            }
+        }
         // A cache line of each line at a time (four samples), into four rows at once; back
         // likewise, from the four rows whose reversed indices they are.
         const fft_complex *from = in + static_cast<size_t>(first) * dist;
