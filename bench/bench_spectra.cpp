@@ -3,7 +3,9 @@
 // transform, beside the straightforward per-butterfly form, and beside their floor: one cosine
 // and sine for each of the n/2 distinct twiddle angles, timed alone; the n - 1 of one cosine and
 // sine per block are timed too, for reference. dft and idft beside theirs: n^2 cosines and sines
-// at the same angles.
+// at the same angles. From 2^18 on, fft once more on buffers the kernel is asked to back with
+// transparent huge pages. Batches: fft_many beside FFTW's batch plan for the same lines and
+// layout and beside a loop of single fft calls, both layouts; dft_many beside a loop of dft.
 #include "inputs.h"
 #include "reference.h"
 #include "spectra.h"
@@ -12,10 +14,15 @@
 #include <fftw3.h>
 #include <gsl/gsl_fft_complex.h>
 
+#include <sys/mman.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +54,46 @@ void BM_fft(benchmark::State &state) {
 void BM_ifft(benchmark::State &state) {
     timed_in_place(state, ifft);
 }
+// An array of samples on transparent huge pages where the kernel grants them: 2 MiB aligned
+// and advised, as numpy's allocator does for large arrays.
+struct free_deleter {
+    void operator()(void *p) const {
+        std::free(p);
+    }
+};
+using huge_array = std::unique_ptr<fft_complex[], free_deleter>;
+huge_array huge_samples(std::size_t count) {
+    const std::size_t huge_page = std::size_t(2) << 20;
+    std::size_t bytes = (count * sizeof(fft_complex) + huge_page - 1) / huge_page * huge_page;
+    auto *p = static_cast<fft_complex *>(std::aligned_alloc(huge_page, bytes));
+    if (p != nullptr) {
+        madvise(p, bytes, MADV_HUGEPAGE);
+        std::memset(static_cast<void *>(p), 0, bytes);
+    }
+    return huge_array(p);
+}
+
+// fft as BM_fft times it, out apart from in, with both arrays on huge pages.
+void BM_fft_hugepages(benchmark::State &state) {
+    int n = static_cast<int>(state.range(0));
+    const auto input = random_samples(n);
+    auto in = huge_samples(input.size());
+    auto out = huge_samples(input.size());
+    if (!in || !out) {
+        state.SkipWithError("no 2 MiB aligned memory");
+        return;
+    }
+    for (auto _ : state) {
+        std::memcpy(in.get(), input.data(), sizeof input[0] * input.size());
+        auto t0 = clock_type::now();
+        fft(in.get(), out.get(), n);
+        auto t1 = clock_type::now();
+        benchmark::DoNotOptimize(out.get());
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+}
+
 void BM_fft_inplace(benchmark::State &state) {
     timed_in_place(state, fft, true);
 }
@@ -164,6 +211,132 @@ void BM_idft_floor(benchmark::State &state) {
     time_cos_sin(state, direct_angles(static_cast<int>(state.range(0)), -1.0));
 }
 
+// Batches. A row is (n, count, layout): layout 0 puts the lines end to end (stride 1, dist n),
+// layout 1 interleaves them (stride count, dist 1). Every contender reads its input from an
+// array that it first refreshes from the pristine copy, inside the clock: the loop of single
+// calls needs that, since fft overwrites its input, and the batch call and FFTW pay it too, so
+// that each figure is what a caller pays for a transform that leaves its data as it was.
+struct batch_layout {
+    int n, count, stride, dist;
+    std::size_t size;
+};
+batch_layout layout_of(const benchmark::State &state) {
+    int n = static_cast<int>(state.range(0));
+    int count = static_cast<int>(state.range(1));
+    bool interleaved = state.range(2) != 0;
+    return {n, count, interleaved ? count : 1, interleaved ? 1 : n,
+            static_cast<std::size_t>(n) * static_cast<std::size_t>(count)};
+}
+
+// Arrays from FFTW's allocator for every contender, so that all see the same alignment.
+struct fftw_deleter {
+    void operator()(fftw_complex *p) const {
+        fftw_free(p);
+    }
+};
+using fftw_array = std::unique_ptr<fftw_complex[], fftw_deleter>;
+fftw_array fftw_samples(std::size_t count) {
+    auto *p = fftw_alloc_complex(count);
+    std::memset(static_cast<void *>(p), 0, count * sizeof(fftw_complex));
+    return fftw_array(p);
+}
+fft_complex *samples_of(const fftw_array &a) {
+    return reinterpret_cast<fft_complex *>(a.get());
+}
+
+// Times body(in, out) after a fresh copy of the input into in, both inside the clock.
+template <typename Body>
+void timed_batch(benchmark::State &state, const batch_layout &l, fftw_complex *in,
+                 fftw_complex *out, Body body) {
+    const auto input = random_samples(static_cast<int>(l.size));
+    for (auto _ : state) {
+        std::memcpy(static_cast<void *>(in), input.data(), sizeof input[0] * l.size);
+        body(reinterpret_cast<fft_complex *>(in), reinterpret_cast<fft_complex *>(out));
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.counters["lines"] = l.count;
+}
+
+void BM_fft_many(benchmark::State &state) {
+    const auto l = layout_of(state);
+    auto in = fftw_samples(l.size), out = fftw_samples(l.size);
+    timed_batch(state, l, in.get(), out.get(), [&](const fft_complex *a, fft_complex *b) {
+        fft_many(a, b, l.n, l.count, l.stride, l.dist);
+    });
+}
+
+// FFTW's advanced interface on the same lines: one plan for the batch, measured beforehand.
+void BM_fft_many_fftw(benchmark::State &state) {
+    const auto l = layout_of(state);
+    auto in = fftw_samples(l.size), out = fftw_samples(l.size);
+    int n = l.n;
+    fftw_plan plan =
+        fftw_plan_many_dft(1, &n, l.count, in.get(), nullptr, l.stride, l.dist, out.get(), nullptr,
+                           l.stride, l.dist, FFTW_FORWARD, FFTW_MEASURE);
+    timed_batch(state, l, in.get(), out.get(),
+                [&](const fft_complex *, fft_complex *) { fftw_execute(plan); });
+    fftw_destroy_plan(plan);
+}
+
+// What a caller without the batch call writes: fft on each line, in place where the lines lie
+// end to end; interleaved lines gathered into a line of their own, transformed there and
+// scattered into out.
+void BM_fft_many_loop(benchmark::State &state) {
+    const auto l = layout_of(state);
+    auto in = fftw_samples(l.size), out = fftw_samples(l.size);
+    std::vector<fft_complex> line(static_cast<std::size_t>(l.n));
+    timed_batch(state, l, in.get(), out.get(), [&](fft_complex *a, fft_complex *b) {
+        for (int i = 0; i < l.count; i++) {
+            if (l.stride == 1) {
+                std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(l.dist);
+                fft(a + at, b + at, l.n);
+                continue;
+            }
+            for (int k = 0; k < l.n; k++) {
+                line[static_cast<std::size_t>(k)] =
+                    a[static_cast<std::size_t>(k) * static_cast<std::size_t>(l.stride) +
+                      static_cast<std::size_t>(i)];
+            }
+            fft(line.data(), line.data(), l.n);
+            for (int k = 0; k < l.n; k++) {
+                b[static_cast<std::size_t>(k) * static_cast<std::size_t>(l.stride) +
+                  static_cast<std::size_t>(i)] = line[static_cast<std::size_t>(k)];
+            }
+        }
+    });
+}
+
+// The memory traffic that no transform of a batch that keeps its input escapes: the fresh copy,
+// then in read and out written once, as one copy of the whole batch.
+void BM_fft_many_copies(benchmark::State &state) {
+    const auto l = layout_of(state);
+    auto in = fftw_samples(l.size), out = fftw_samples(l.size);
+    timed_batch(state, l, in.get(), out.get(), [&](const fft_complex *a, fft_complex *b) {
+        std::memcpy(static_cast<void *>(b), a, sizeof *a * l.size);
+    });
+}
+
+void BM_dft_many(benchmark::State &state) {
+    const auto l = layout_of(state);
+    auto in = fftw_samples(l.size), out = fftw_samples(l.size);
+    timed_batch(state, l, in.get(), out.get(), [&](const fft_complex *a, fft_complex *b) {
+        dft_many(a, b, l.n, l.count, l.stride, l.dist);
+    });
+}
+
+// dft on each line of lines end to end.
+void BM_dft_many_loop(benchmark::State &state) {
+    const auto l = layout_of(state);
+    auto in = fftw_samples(l.size), out = fftw_samples(l.size);
+    timed_batch(state, l, in.get(), out.get(), [&](const fft_complex *a, fft_complex *b) {
+        for (int i = 0; i < l.count; i++) {
+            std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(l.dist);
+            dft(a + at, b + at, l.n);
+        }
+    });
+}
+
 } // namespace
 
 // Each size runs its whole row (the transform apart and in place, its floors, FFTW, GSL, the
@@ -195,6 +368,7 @@ int main(int argc, char **argv) {
          {"BM_ifft_fftw_oneshot", BM_ifft_fftw_oneshot, false, true},
          {"BM_ifft_gsl", BM_ifft_gsl, true, true},
          {"BM_ifft_straightforward", BM_ifft_straightforward, true, false}}};
+    const entry hugepages = {"BM_fft_hugepages", BM_fft_hugepages, true, true};
     for (const auto &family : radix2) {
         for (int p = 4; p <= 22; p++) {
             for (const auto &e : family) {
@@ -205,6 +379,14 @@ int main(int argc, char **argv) {
                 if (e.repeated) {
                     b->Repetitions(repeat)->ReportAggregatesOnly(false);
                 }
+            }
+            // Beside fft and FFTW's measured plan at the sizes where the pages tell.
+            if (&family == &radix2[0] && p >= 18) {
+                benchmark::RegisterBenchmark(hugepages.name, hugepages.fn)
+                    ->Arg(1 << p)
+                    ->MinTime(0.1)
+                    ->UseManualTime()
+                    ->Repetitions(repeat);
             }
         }
     }
@@ -219,6 +401,32 @@ int main(int argc, char **argv) {
                 ->MinTime(n > 1024 ? 0.2 : 0.1)
                 ->Repetitions(repeat);
         }
+    }
+    // Each batch row side by side: n, count and the layout (0 end to end, 1 interleaved).
+    const std::pair<int, int> batch_shapes[] = {
+        {64, 65536}, {1024, 4096}, {4096, 1024}, {65536, 64}};
+    const entry batch_rows[4] = {{"BM_fft_many", BM_fft_many, false, true},
+                                 {"BM_fft_many_fftw", BM_fft_many_fftw, false, true},
+                                 {"BM_fft_many_loop", BM_fft_many_loop, false, true},
+                                 {"BM_fft_many_copies", BM_fft_many_copies, false, true}};
+    for (int layout = 0; layout < 2; layout++) {
+        for (const auto &[n, count] : batch_shapes) {
+            for (const auto &e : batch_rows) {
+                benchmark::RegisterBenchmark(e.name, e.fn)
+                    ->Args({n, count, layout})
+                    ->MinTime(0.3)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Repetitions(repeat);
+            }
+        }
+    }
+    for (const auto &e : {entry{"BM_dft_many", BM_dft_many, false, true},
+                          entry{"BM_dft_many_loop", BM_dft_many_loop, false, true}}) {
+        benchmark::RegisterBenchmark(e.name, e.fn)
+            ->Args({1000, 64, 0})
+            ->MinTime(0.5)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(repeat);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -20,7 +20,13 @@ def load(path):
         if b.get("run_type", "iteration") != "iteration":
             continue
         parts = b["run_name"].split("/")
-        arg = int(parts[1]) if len(parts) > 1 and parts[1].isdigit() else None
+        # The arguments: one number (BM_fft/1024), or several as a tuple (BM_fft_many/64/65536/0).
+        args = []
+        for part in parts[1:]:
+            if not part.isdigit():
+                break
+            args.append(int(part))
+        arg = None if not args else args[0] if len(args) == 1 else tuple(args)
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
         t = b["real_time"] * scale
         key = (parts[0], arg)
@@ -63,11 +69,11 @@ class Bound:
         if self.worst is None or a / b > self.worst:
             self.worst, self.at = a / b, n
 
-    def row(self, label):
+    def row(self, label, name=pow2):
         if self.worst is None:
             return f"| {label} | not measured | – |"
         ok = self.worst <= self.limit and not self.missing
-        return f"| {label} | worst {self.worst:.2f}× at {pow2(self.at)} | {verdict(ok)} |"
+        return f"| {label} | worst {self.worst:.2f}× at {name(self.at)} | {verdict(ok)} |"
 
 
 def cpu_model():
@@ -137,6 +143,102 @@ def inplace_section(out, sp, t):
         a, b = sp.get(("BM_" + t, n)), sp.get(("BM_" + t + "_inplace", n))
         out.append(f"| {pow2(n)} | {fmt(a)} | {fmt(b)} | {ratio(b, a)} |")
     out.append("")
+
+
+def hugepage_section(out, sp):
+    """fft on buffers advised onto transparent huge pages, beside the same call on ordinary
+    pages and beside FFTW's measured plan, where the pages tell (from 2^18)."""
+    ns = sorted(n for (name, n) in sp if name == "BM_fft_hugepages" and n)
+    if not ns:
+        return
+    out.append("### `fft` on huge pages\n")
+    out.append("Both arrays 2 MiB aligned and advised with `madvise(MADV_HUGEPAGE)`, as numpy's "
+               "allocator does for large arrays, and otherwise timed as `fft` above (out apart "
+               "from in, a fresh copy outside the clock); FFTW's measured plan on its own "
+               "allocator's arrays.\n")
+    out.append("| n | `fft` | on huge pages | huge / ordinary | FFTW measure | huge / FFTW |")
+    out.append("|---|---|---|---|---|---|")
+    for n in ns:
+        a, h, f = (sp.get((name, n)) for name in ("BM_fft", "BM_fft_hugepages",
+                                                  "BM_fft_fftw_measure"))
+        out.append(f"| {pow2(n)} | {fmt(a)} | {fmt(h)} | {ratio(h, a)} | {fmt(f)} | "
+                   f"{ratio(h, f)} |")
+    out.append("")
+
+
+LAYOUTS = ((0, "end to end", "stride 1, dist n"), (1, "interleaved", "stride count, dist 1"))
+
+
+def shape(key):
+    return f"{key[0]} × {key[1]}"
+
+
+def batch_section(out, summary, sp, data_dir):
+    """fft_many beside FFTW's batch plan and a loop of fft, per row and layout; dft_many beside
+    a loop of dft. Writes batch.dat for the plot."""
+    shapes = sorted({(k[0], k[1]) for (name, k) in sp if name == "BM_fft_many" and k})
+    if not shapes:
+        return
+    out.append("## Batches: `fft_many` and `dft_many`\n")
+    out.append("`count` lines of `n` samples in one call, beside FFTW's batch plan for the same "
+               "lines and layout (`fftw_plan_many_dft`, `FFTW_MEASURE`, planned beforehand, "
+               "execute timed) and beside a loop of single calls: `fft` on each line where the "
+               "lines lie end to end (stride 1, dist n), and where they are interleaved (stride "
+               "count, dist 1) each line gathered into an array of its own, transformed in place "
+               "there and scattered into `out`. Every figure includes a fresh copy of the whole "
+               "input into the array the call reads, inside the clock (the loop needs it, since "
+               "`fft` overwrites its input; the others pay it alike); `out` is apart from `in`, "
+               "all arrays from FFTW's allocator. The copies alone are the traffic that none of "
+               "them escapes: the fresh copy, then the whole input read and `out` written once "
+               "(one `memcpy` each). Times per call of the whole batch, the fastest of three "
+               "repetitions; each × column is `fft_many` divided by the figure to its left.\n")
+    out.append("| lines (n × count) | layout | `fft_many` | FFTW batch plan | × | loop of `fft` "
+               "| × | copies alone | × |")
+    out.append("|---|---|---|---|---|---|---|---|---|")
+    bounds = {"fftw0": Bound(1.1), "fftw1": Bound(0.75), "loop0": Bound(0.45),
+              "loop1": Bound(0.45)}
+    rows = {}
+    for layout, label, _ in LAYOUTS:
+        for n, count in shapes:
+            key = (n, count, layout)
+            v = [sp.get((name, key)) for name in ("BM_fft_many", "BM_fft_many_fftw",
+                                                  "BM_fft_many_loop", "BM_fft_many_copies")]
+            rows.setdefault((n, count), {})[layout] = v[:3]
+            out.append(f"| {n} × {count} | {label} | {fmt(v[0])} | {fmt(v[1])} | "
+                       f"{ratio(v[0], v[1])} | {fmt(v[2])} | {ratio(v[0], v[2])} | "
+                       f"{fmt(v[3])} | {ratio(v[0], v[3])} |")
+            bounds[f"fftw{layout}"].add((n, count), v[0], v[1])
+            if n <= 4096:
+                bounds[f"loop{layout}"].add((n, count), v[0], v[2])
+    out.append("")
+    with open(os.path.join(data_dir, "batch.dat"), "w") as dat:
+        dat.write("# n count, then for lines end to end and for interleaved lines: fft_many "
+                  "fftw_many loop (ns)\n")
+        for n, count in shapes:
+            v = rows[(n, count)].get(0, [None] * 3) + rows[(n, count)].get(1, [None] * 3)
+            dat.write(" ".join([str(n), str(count)] + [f"{x:.6g}" if x else "NaN" for x in v])
+                      + "\n")
+    summary.append(bounds["fftw0"].row("`fft_many`, lines end to end: at most 1.1× FFTW's "
+                                       "batch plan on every row", shape))
+    summary.append(bounds["fftw1"].row("`fft_many`, lines interleaved: at most 0.75× FFTW's "
+                                       "batch plan on every row", shape))
+    for layout, label, _ in LAYOUTS:
+        summary.append(bounds[f"loop{layout}"].row(f"`fft_many`, lines {label}: at most 0.45× "
+                                                   "the loop of `fft`, n ≤ 4096", shape))
+
+    direct = sorted(k for (name, k) in sp if name == "BM_dft_many" and k)
+    if direct:
+        out.append("### `dft_many` beside a loop of `dft`\n")
+        out.append("Lines end to end, each figure with a fresh copy of the input as above.\n")
+        out.append("| lines (n × count) | `dft_many` | loop of `dft` | × |")
+        out.append("|---|---|---|---|")
+        bound = Bound(0.25)
+        for key in direct:
+            a, b = sp.get(("BM_dft_many", key)), sp.get(("BM_dft_many_loop", key))
+            out.append(f"| {key[0]} × {key[1]} | {fmt(a)} | {fmt(b)} | {ratio(a, b)} |")
+            bound.add(key, a, b)
+        out.append("")
+        summary.append(bound.row("`dft_many`: at most 0.25× the loop of `dft`", shape))
 
 
 def direct_section(out, summary, sp, title, dll=False):
@@ -223,8 +325,9 @@ def main():
     wins = [load(p) for p in windows_jsons]
     win = any(w for w, _ in wins)
     os.makedirs(data_dir, exist_ok=True)
-    # The plot reads windows*.dat when they are there; each run writes those of its own rows.
-    for stale in ("windows.dat", "windows64.dat"):
+    # The plot reads windows*.dat and batch.dat when they are there; each run writes those of
+    # its own rows.
+    for stale in ("windows.dat", "windows64.dat", "batch.dat"):
         if os.path.exists(os.path.join(data_dir, stale)):
             os.remove(os.path.join(data_dir, stale))
 
@@ -257,7 +360,10 @@ def main():
     for t in ("fft", "ifft"):
         radix2_section(out, summary, sp, data_dir, t)
         inplace_section(out, sp, t)
+        if t == "fft":
+            hugepage_section(out, sp)
     direct_section(out, summary, sp, "## `dft` and `idft`\n")
+    batch_section(out, summary, sp, data_dir)
     for w, wctx in wins:
         if w:
             windows_section(out, summary, w, wctx, data_dir)
@@ -282,7 +388,8 @@ def main():
     out.append("|---|---|---|")
     out.extend(summary)
     out.append("")
-    out.append("![fft timings](benchmarks.png)\n")
+    out.append("![fft timings, and the batches beside FFTW's batch plan and the loop of single "
+               "calls](benchmarks.png)\n")
     with open(md_out, "w") as f:
         f.write("\n".join(out))
 

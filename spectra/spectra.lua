@@ -6,11 +6,16 @@
 --   s.fft(a, out, 4)
 --   print(s.totable(out, 4)[2][1])        --> -2
 --
--- The fields fft_bitr, fft_swap, fft, ifft, dft, idft, test01, test02 and test03 are
--- the library's own functions, called directly on arrays of fft_complex; as in C, the
--- caller owns the arrays, chooses the counts and keeps to the preconditions (see
--- spectra(3)). Helpers: new(n) makes a zeroed array of n samples, array(t) makes one
--- from a Lua table of {re, im} pairs, totable(a, n) turns n samples back into such pairs.
+-- The fields fft_bitr, fft_swap, fft, ifft, dft, idft, test01, test02, test03 and the batch
+-- calls fft_many, ifft_many, dft_many and idft_many are the library's own functions, called
+-- directly on arrays of fft_complex; as in C, the caller owns the arrays, chooses the counts
+-- and keeps to the preconditions (see spectra(3)). A batch call takes count lines of n
+-- samples, sample k of line i at index i * dist + k * stride (0-based) of both arrays:
+--   s.fft_many(a, out, n, count, 1, n)       -- lines end to end, the rows of a matrix
+--   s.fft_many(a, out, n, count, count, 1)   -- lines interleaved, its columns
+-- Unlike fft, a batch call leaves its input as it was unless out is the input itself.
+-- Helpers: new(n) makes a zeroed array of n samples, array(t) makes one from a Lua table of
+-- {re, im} pairs, totable(a, n) turns n samples back into such pairs.
 --
 -- The library is loaded by its SONAME, libspectra.so.1, which the runtime package alone
 -- provides, then by the plain name "spectra" (libspectra.so, spectra.dll), through the
@@ -38,6 +43,10 @@ void idft(const fft_complex *in, fft_complex *out, int32_t n);
 int32_t test01(int32_t n);
 int32_t test02(int32_t n);
 int32_t test03(int32_t n);
+void fft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride, int32_t dist);
+void ifft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride, int32_t dist);
+void dft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride, int32_t dist);
+void idft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride, int32_t dist);
 ]]
 ffi.cdef(exports)
 

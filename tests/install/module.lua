@@ -52,6 +52,75 @@ s.fft_swap(ramp + 0, ramp + 2)
 check(ramp[0].re == 3 and ramp[2].re == 1, "fft_swap")
 check(#s.totable(s.new(0), 0) == 0, "empty array")
 
+-- The batch calls on strided lines, each line held bit for bit to the single call on a
+-- copy of it; the input stays as it was, and out's samples between the lines are not touched.
+local function bits(a, k) return ffi.string(a + k, 16) end
+local function filled(size, seed)
+  local a = s.new(size)
+  for k = 0, size - 1 do
+    a[k].re = math.sin(seed * (k + 1)) * 4
+    a[k].im = math.cos(seed * 3 * (k + 1)) * 4
+  end
+  return a
+end
+local gap = ffi.new("fft_complex[1]", { { -1 / 0, 12345.5 } })
+local single = { fft_many = s.fft, ifft_many = s.ifft, dft_many = s.dft, idft_many = s.idft }
+-- name, n, count, stride, dist, in place: lines end to end, interleaved, with gaps between
+-- lines and between samples, a length that is no power of two for the direct calls.
+local batches = {
+  { "fft_many", 8, 3, 1, 8, false },
+  { "fft_many", 4, 5, 5, 1, false },
+  { "ifft_many", 16, 2, 3, 50, false },
+  { "fft_many", 8, 4, 4, 1, true },
+  { "ifft_many", 4, 3, 1, 6, true },
+  { "dft_many", 6, 3, 2, 13, false },
+  { "idft_many", 5, 4, 4, 1, false },
+}
+for row, b in ipairs(batches) do
+  local name, n, count, stride, dist, in_place = unpack(b)
+  local what = string.format("%s(n %d, count %d, stride %d, dist %d%s)", name, n, count,
+                             stride, dist, in_place and ", in place" or "")
+  local size = (count - 1) * dist + (n - 1) * stride + 2
+  local input = filled(size, row)
+  local a = filled(size, row)
+  local out = a
+  if not in_place then
+    out = s.new(size)
+    for k = 0, size - 1 do out[k] = gap[0] end
+  end
+  s[name](a, out, n, count, stride, dist)
+  local in_line = {}
+  for i = 0, count - 1 do
+    local line, want = s.new(n), s.new(n)
+    for k = 0, n - 1 do
+      line[k] = input[i * dist + k * stride]
+      in_line[i * dist + k * stride] = true
+    end
+    single[name](line, want, n)
+    for k = 0, n - 1 do
+      if bits(out, i * dist + k * stride) ~= bits(want, k) then
+        check(false, what .. ": line " .. i .. " differs from the single call at " .. k)
+        break
+      end
+    end
+  end
+  for k = 0, size - 1 do
+    if not in_place and bits(a, k) ~= bits(input, k) then
+      check(false, what .. ": changed its input at " .. k)
+      break
+    end
+    local untouched = in_place and bits(input, k) or bits(gap, 0)
+    if not in_line[k] and bits(out, k) ~= untouched then
+      check(false, what .. ": wrote " .. k .. ", between the lines")
+      break
+    end
+  end
+end
+-- A radix-2 batch of lines that are no power of two long writes nothing.
+local odd, odd_out = filled(12, 9), s.new(12)
+s.fft_many(odd, odd_out, 6, 2, 1, 6)
+check(ffi.string(odd_out, 12 * 16) == ffi.string(s.new(12), 12 * 16), "fft_many with n 6 wrote out")
+
 -- Loading twice, as a second name for the module would, declares nothing twice.
 package.loaded.spectra = nil
 local ok, err = pcall(require, "spectra")

@@ -24,7 +24,7 @@ declare -A msvc=([x86]=i686-pc-windows-msvc [x64]=x86_64-pc-windows-msvc)
 declare -A machine=([x86]=i386 [x64]=i386:x86-64)
 declare -A pe_machine=([x86]=IMAGE_FILE_MACHINE_I386 [x64]=IMAGE_FILE_MACHINE_AMD64)
 declare -A c_prefix=([x86]=_ [x64]=)
-exports=(fft_bitr fft_swap fft ifft dft idft test01 test02 test03)
+exports=(fft_bitr fft_swap fft ifft dft idft test01 test02 test03 fft_many ifft_many dft_many idft_many)
 
 readme() {
     tr -d '\r' <"$dist/README.txt"
@@ -105,7 +105,7 @@ readme_example() { # architecture
 }
 
 # A program of its own in a folder of its own, with only the zip's DLL beside it: it imports
-# spectra.dll by that name, and the nine exports by name alone.
+# spectra.dll by that name, and every export by name alone.
 imports_spectra() { # program
     local names
     names=$(llvm-readobj-14 --coff-imports "$1" |
@@ -161,8 +161,8 @@ msvc_consumer() { # architecture
 ms_import_library() { # architecture
     local a=$1 symbols f
     symbols=$(llvm-nm-14 "$dist/$a/spectra.lib")
-    [ "$(llvm-readobj-14 "$dist/$a/spectra.lib" | grep -c 'Format: COFF-import-file')" -eq 9 ] ||
-        { echo "spectra.lib does not hold nine short import members"; return 1; }
+    [ "$(llvm-readobj-14 "$dist/$a/spectra.lib" | grep -c 'Format: COFF-import-file')" -eq "${#exports[@]}" ] ||
+        { echo "spectra.lib does not hold ${#exports[@]} short import members"; return 1; }
     local p=${c_prefix[$a]}
     for f in "${exports[@]}"; do
         grep -qE " T $p$f$" <<<"$symbols" || { echo "spectra.lib lacks $p$f"; return 1; }

@@ -1,4 +1,4 @@
-/* The checks of a program built from the unpacked Windows zip alone: every one of the nine
+/* The checks of a program built from the unpacked Windows zip alone: every one of the 13
    exports is called through the import table and checked against known values. Needs nothing
    beyond spectra.h (no C runtime header), so that a program built with no C runtime at all can
    hold them too. The including file defines say(), which writes a text as it is. */
@@ -119,6 +119,30 @@ static int run_checks(void) {
     expect_samples("fft", out, spectrum, 4);
     ifft(out, back, 4);
     expect_samples("ifft", back, ramp, 4);
+
+    /* The batch calls on two interleaved lines of two samples (stride 2, dist 1): line 0 is
+       (6, 2), (10, -4) and line 1 is (2, 0), (4, 0). The input stays as it was. */
+    static const double lines[4][2] = {{6, 2}, {2, 0}, {10, -4}, {4, 0}};
+    static const double forward[4][2] = {{16, -2}, {6, 0}, {-4, 6}, {-2, 0}};
+    static const double inverse[4][2] = {{8, -1}, {3, 0}, {-2, 3}, {-1, 0}};
+    static const struct {
+        void (*fn)(const fft_complex *, fft_complex *, int32_t, int32_t, int32_t, int32_t);
+        const char *name;
+        const double (*want)[2];
+    } batches[] = {{fft_many, "fft_many", forward},
+                   {ifft_many, "ifft_many", inverse},
+                   {dft_many, "dft_many", forward},
+                   {idft_many, "idft_many", inverse}};
+    for (int i = 0; i < 4; i++) {
+        fft_complex batch[4], result[4];
+        for (int k = 0; k < 4; k++) {
+            batch[k].re = lines[k][0];
+            batch[k].im = lines[k][1];
+        }
+        batches[i].fn(batch, result, 2, 2, 2, 1);
+        expect_samples(batches[i].name, result, batches[i].want, 4);
+        expect_samples(batches[i].name, batch, lines, 4);
+    }
 
     fft_complex a = {1, 2}, b = {3, 4};
     fft_swap(&a, &b);

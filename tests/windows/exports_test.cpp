@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "spectra.h"
 #include "spectra_exports.h"
 
 #include <cstdint>
@@ -59,6 +60,37 @@ TEST(SpectraDll, CallsThroughOrdinals) {
     EXPECT_EQ(sum, 7000);
     EXPECT_EQ(bitr(1, 32), INT32_MIN);
     EXPECT_EQ(t02(31), 1073741824);
+}
+
+// The batch calls keep the numbers after the first nine: each number called on one line of
+// (3, 1), (5, -2), forward or inverse, and on nothing when the shape does nothing.
+TEST(SpectraDll, BatchCallsThroughOrdinals) {
+    ASSERT_NE(library(), nullptr);
+    using batch_fn =
+        void (*)(const fft_complex *, fft_complex *, int32_t, int32_t, int32_t, int32_t);
+    const struct {
+        WORD ordinal;
+        const char *name;
+        double want[2][2];
+    } rows[] = {{10, "fft_many", {{8, -1}, {-2, 3}}},
+                {11, "ifft_many", {{4, -0.5}, {-1, 1.5}}},
+                {12, "dft_many", {{8, -1}, {-2, 3}}},
+                {13, "idft_many", {{4, -0.5}, {-1, 1.5}}}};
+    for (const auto &row : rows) {
+        auto fn = reinterpret_cast<batch_fn>(reinterpret_cast<void *>(by_ordinal(row.ordinal)));
+        ASSERT_NE(fn, nullptr) << row.name;
+        const fft_complex in[2] = {{3, 1}, {5, -2}};
+        fft_complex out[2] = {};
+        fn(in, out, 2, 1, 1, 2);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(out[k].re, row.want[k][0], 1e-12) << row.name << " sample " << k;
+            EXPECT_NEAR(out[k].im, row.want[k][1], 1e-12) << row.name << " sample " << k;
+        }
+        fft_complex untouched[2] = {{7, 7}, {7, 7}};
+        fn(in, untouched, 2, 1, 0, 2);
+        for (const auto &sample : untouched)
+            EXPECT_TRUE(sample.re == 7 && sample.im == 7) << row.name << " with stride 0 wrote out";
+    }
 }
 
 } // namespace
