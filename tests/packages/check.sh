@@ -91,12 +91,19 @@ usr/share/doc/lua-spectra/copyright
 usr/share/doc/lua-spectra/examples/spectrum.lua
 usr/share/lua/5.1/spectra.lua
 END
-    python3-spectra) cat <<END ;;
-usr/lib/python3/dist-packages/spectra/__init__.py
-usr/lib/python3/dist-packages/spectra/py.typed
+    python3-spectra)
+        # Every file of the package in the source tree, and the metadata of the wheel that
+        # pybuild built from python/pyproject.toml, named by the project's version.
+        (cd "$src/python" && find spectra \( -name '*.py' -o -name py.typed \) -printf 'usr/lib/python3/dist-packages/%p\n')
+        cat <<END
+usr/lib/python3/dist-packages/spectra-$version.dist-info/METADATA
+usr/lib/python3/dist-packages/spectra-$version.dist-info/RECORD
+usr/lib/python3/dist-packages/spectra-$version.dist-info/WHEEL
+usr/lib/python3/dist-packages/spectra-$version.dist-info/top_level.txt
 usr/share/doc/python3-spectra/changelog.gz
 usr/share/doc/python3-spectra/copyright
 END
+        ;;
     esac
 }
 
@@ -154,6 +161,12 @@ fields() {
     field python3-spectra Depends |
         grep -qE '^libspectra1 \(>= '"$version"'\), python3-numpy, python3(:any)?( |,|$)' ||
         { echo "python3-spectra: Depends '$(field python3-spectra Depends)'"; return 1; }
+    # The wheel's metadata: the project's version, and numpy, which dh_python3 turned into
+    # the python3-numpy above.
+    dpkg-deb -x "${debs[python3-spectra]}" "$tmp/py-only"
+    local metadata=$tmp/py-only/usr/lib/python3/dist-packages/spectra-$version.dist-info/METADATA
+    grep -qx "Version: $version" "$metadata" && grep -qE '^Requires-Dist: numpy( |$)' "$metadata" ||
+        { echo "python3-spectra's METADATA:"; cat "$metadata"; return 1; }
     # Its scripts are py3compile's and py3clean's alone.
     local c=$tmp/control-py
     dpkg-deb -e "${debs[python3-spectra]}" "$c"
