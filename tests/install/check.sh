@@ -400,8 +400,10 @@ python-home)
     scratch
     keep_manifest
     [[ $CONSUMER_LDFLAGS != *-fsanitize=* ]] || { echo "skipped: a sanitized library"; exit 77; }
+    # shellcheck disable=SC2016 # the README's own text, $HOME unexpanded
     install_line=$(readme_block '^[*][*]Source install[*][*]' | grep -F -- '--prefix "$HOME/.local"' || true)
     python_lines=$(readme_block '^The source install carries the Python module')
+    # shellcheck disable=SC2016
     removal=$(readme_block '^[*][*]Removal[*][*]' | grep -F -- '-D PREFIX="$HOME/.local"' || true)
     [[ $install_line == "cmake --install build "* && $python_lines == *PYTHONPATH=* &&
         $python_lines == *"import spectra"* && $removal == *cmake_uninstall.cmake* ]] ||
@@ -423,6 +425,16 @@ python-home)
     [ "${lines[1]}" = "$home/.local/$PYTHON_DIR/spectra/__init__.py" ] || fail "spectra came from ${lines[1]}"
     [ "$(readlink -f "${lines[2]}")" = "$(readlink -f "$home/.local/$LIBDIR/$lib_file")" ] ||
         fail "the module under \$HOME/.local loaded '${lines[2]}', not \$HOME/.local/$LIBDIR/$lib_file"
+    # Another libspectra.so.1 that the SONAME search finds first (as it would one installed in
+    # /usr/local): the module still takes its own prefix's.
+    mkdir "$tmp/other"
+    cp "$home/.local/$LIBDIR/$lib_file" "$tmp/other/libspectra.so.$SO_VERSION"
+    out=$(run_readme "export LD_LIBRARY_PATH=$tmp/other"$'\n'"$python_lines"$'\n'"/usr/bin/python3 -c '$probe'") ||
+        fail "the README's lines with another libspectra first on the search path failed:"$'\n'"$out"
+    loaded=$(tail -n 1 <<<"$out")
+    [ "$(readlink -f "$loaded")" = "$(readlink -f "$home/.local/$LIBDIR/$lib_file")" ] ||
+        fail "with another libspectra first on the search path, the module loaded '$loaded'"
+    rm -r "$tmp/other"
     out=$(run_readme "$removal") || fail "the README's removal failed:"$'\n'"$out"
     left=$(find "$home" -mindepth 1)
     [ -z "$left" ] || fail "left in the home folder by the README's lines:"$'\n'"$left"
@@ -436,10 +448,11 @@ pip)
     # takes it all.
     scratch
     [[ $CONSUMER_LDFLAGS != *-fsanitize=* ]] || { echo "skipped: a sanitized library"; exit 77; }
-    lines=$(readme_block '^[*][*]pip[*][*]')
+    pip_lines=$(readme_block '^[*][*]pip[*][*]')
+    # shellcheck disable=SC2088 # the README's own text, ~ unexpanded
     removal=$(readme_block '^[*][*]Removal[*][*]' | grep -F '~/.venv-spectra' || true)
-    [[ $lines == *"pip install --no-build-isolation --no-index ./python"* && $removal == "rm "* ]] ||
-        fail "the README has no pip lines:"$'\n'"$lines"$'\n'"$removal"
+    [[ $pip_lines == *"pip install --no-build-isolation --no-index ./python"* && $removal == "rm "* ]] ||
+        fail "the README has no pip lines:"$'\n'"$pip_lines"$'\n'"$removal"
     for module in venv ensurepip; do
         "$PYTHON" -c "import $module" 2>/dev/null || fail "$PYTHON has no $module: apt-get install python3-venv"
     done
@@ -453,7 +466,7 @@ pip)
             HOME="$home" PATH="$debian_path" LD_LIBRARY_PATH="$STAGE/$LIBDIR" PIP_CONFIG_FILE=/dev/null \
             bash -euo pipefail -c "$1" 2>&1 </dev/null)
     }
-    out=$(run_readme "$lines") || fail "the README's pip lines failed:"$'\n'"$out"
+    out=$(run_readme "$pip_lines") || fail "the README's pip lines failed:"$'\n'"$out"
     [ "$(tail -n 1 <<<"$out")" = 42 ] || fail "the README's pip lines printed:"$'\n'"$out"
     venv=$home/.venv-spectra
     site=$("$venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["purelib"])')

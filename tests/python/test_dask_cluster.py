@@ -82,12 +82,12 @@ def _processes_start():
 
 
 def _worker_facts():
-    """Run in a worker: its process and the libspectra file in its memory."""
-    import spectra  # noqa: F401 (loads the library in the worker as a user's task would)
+    """Run in a worker: its process, its module's file and the libspectra file in its memory."""
+    import spectra as module  # the worker's own import, as a task's would be
 
     with open("/proc/self/maps") as maps:
         files = {line.split()[-1] for line in maps if "libspectra" in line}
-    return os.getpid(), sorted(files)
+    return os.getpid(), module.__file__, sorted(files)
 
 
 @pytest.fixture(scope="module")
@@ -116,11 +116,12 @@ def test_workers_are_processes_of_their_own_on_loopback(client):
     here = _worker_facts()
     facts = client.run(_worker_facts)
     assert len(facts) == 2
-    for address, (pid, files) in facts.items():
+    for address, (pid, module, files) in facts.items():
         assert address.startswith("tcp://127.0.0.1:"), address
         assert pid != here[0], "a worker runs in this process"
-        assert files == here[1], f"worker {address} loaded {files}, this process {here[1]}"
-    assert len({pid for pid, _ in facts.values()}) == 2
+        assert module == here[1], f"worker {address} imported {module}, this process {here[1]}"
+        assert files == here[2], f"worker {address} loaded {files}, this process {here[2]}"
+    assert len({pid for pid, _, _ in facts.values()}) == 2
     assert client.scheduler.address.startswith("tcp://127.0.0.1:")
 
 
