@@ -13,14 +13,13 @@ import multiprocessing
 import os
 import pickle
 
+import dask.array as da
+import distributed
 import numpy as np
 import pytest
 
 import spectra
 from conftest import assert_same_bits
-
-da = pytest.importorskip("dask.array")
-distributed = pytest.importorskip("distributed")
 
 # A stuck cluster fails the test after this long, with every thread's stack, rather than
 # leaving CTest to wait.
