@@ -125,11 +125,11 @@ readme_block() {
         found && n == 1 { print } n == 2 { exit }' "$SOURCE_ROOT/README.md"
 }
 
-# The one libspectra in a Python process's memory, and the file of its module: the lines
-# printed by python -c "$probe".
 # The README's lines run with Debian's own PATH: no other Python, no tools of this machine's
 # own (which may write into the home folder).
 debian_path=/usr/local/bin:/usr/bin:/bin
+# The file of the module and the one libspectra in a Python process's memory: the lines
+# printed by python -c "$probe".
 probe='import spectra; print(spectra.__file__); print(*{l.split()[-1] for l in open("/proc/self/maps") if "libspectra" in l})'
 
 # Runs the staged scriptrun on a script in a fresh folder (it writes tmp.lua there);
