@@ -19,7 +19,6 @@ import numpy as np
 import pytest
 
 import spectra
-from conftest import assert_same_bits
 
 # A stuck cluster fails the test after this long, with every thread's stack, rather than
 # leaving CTest to wait.
@@ -52,6 +51,22 @@ CASES = [
     ("rfft2", "rfft2", (None, None), (4, 16, 32), (1, 16, 32), True),
     ("rfftn", "rfftn", (None, (1, 2)), (4, 16, 32), (2, 16, 32), True),
 ]
+
+
+def _assert_same_bits(got, want, what):
+    """The same type, shape and bit patterns (irfft's results are real, the others complex)."""
+    assert got.dtype == want.dtype, f"{what}: dtype {got.dtype}, want {want.dtype}"
+    assert got.shape == want.shape, f"{what}: shape {got.shape}, want {want.shape}"
+    have = np.ascontiguousarray(got).view(np.uint64).ravel()
+    should = np.ascontiguousarray(want).view(np.uint64).ravel()
+    diff = np.flatnonzero(have != should)
+    if diff.size:
+        first = diff[0]
+        raise AssertionError(
+            f"{what}: {diff.size} of {have.size} doubles differ, first at double {first}: "
+            f"{have[first:first + 1].view(np.float64)[0]!r} against "
+            f"{should[first:first + 1].view(np.float64)[0]!r}"
+        )
 
 
 def _as_dask_passes(kind, args, ndim):
@@ -141,7 +156,10 @@ def test_cluster_gives_the_bits_of_the_call_here(client, name, kind, args, shape
     function = getattr(spectra, name)
     x = _samples(shape, real=real, seed=len(shape) * 1000 + shape[0])
     want = function(x, *_as_dask_passes(kind, args, x.ndim))
-    wrapped = da.fft.fft_wrap(function, kind=kind)
+    # Unless told the result's type, fft_wrap finds it by a call on 8 samples a side, for
+    # which irfft's output length, 14, is no power of two.
+    dtype = np.float64 if kind.startswith("irfft") else None
+    wrapped = da.fft.fft_wrap(function, kind=kind, dtype=dtype)
     for worker in client.scheduler_info()["workers"]:
         # A graph of its own each time (the input under a name of its own), so that no
         # result held by the cluster from another computation is taken up again.
@@ -151,5 +169,5 @@ def test_cluster_gives_the_bits_of_the_call_here(client, name, kind, args, shape
         got = future.result(timeout=RESULT_SECONDS)
         holders = {w for ws in client.who_has(future).values() for w in ws}
         assert holders == {worker}, f"computed on {holders}, not {worker}"
-        assert_same_bits(got, want, f"{name}{args} on {worker}")
+        _assert_same_bits(got, want, f"{name}{args} on {worker}")
         del future
