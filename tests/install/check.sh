@@ -461,10 +461,13 @@ pip)
     mkdir -p "$home" "$tmp/src"
     tar -C "$SOURCE_ROOT" --exclude=__pycache__ --exclude=python/build --exclude='*.egg-info' \
         -cf - python | tar -C "$tmp/src" -xf -
+    # pip as it comes: none of this machine's pip settings (a folder of wheels, say).
+    no_pip_settings=()
+    for name in $(compgen -e); do [[ $name != PIP_* ]] || no_pip_settings+=(-u "$name"); done
     run_readme() {
         (cd "$tmp/src" && env -u SPECTRA_LIBRARY -u PYTHONPATH -u PYTHONHOME -u VIRTUAL_ENV \
-            HOME="$home" PATH="$debian_path" LD_LIBRARY_PATH="$STAGE/$LIBDIR" PIP_CONFIG_FILE=/dev/null \
-            bash -euo pipefail -c "$1" 2>&1 </dev/null)
+            "${no_pip_settings[@]}" HOME="$home" PATH="$debian_path" LD_LIBRARY_PATH="$STAGE/$LIBDIR" \
+            PIP_CONFIG_FILE=/dev/null bash -euo pipefail -c "$1" 2>&1 </dev/null)
     }
     out=$(run_readme "$pip_lines") || fail "the README's pip lines failed:"$'\n'"$out"
     [ "$(tail -n 1 <<<"$out")" = 42 ] || fail "the README's pip lines printed:"$'\n'"$out"
