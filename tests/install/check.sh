@@ -369,6 +369,7 @@ END
 python)
     scratch
     [[ $CONSUMER_LDFLAGS != *-fsanitize=* ]] || { echo "skipped: a sanitized library"; exit 77; }
+    [ "$PYTHON_MODULE" = 1 ] || { echo "skipped: SPECTRA_PYTHON_MODULE is off"; exit 77; }
     # The staged module, found as under a prefix of one's own (PYTHONPATH), with the library
     # found by its SONAME; -B: the layout check lists every file of the stage.
     printf '%s\n' 'import spectra' \
@@ -400,6 +401,7 @@ python-home)
     scratch
     keep_manifest
     [[ $CONSUMER_LDFLAGS != *-fsanitize=* ]] || { echo "skipped: a sanitized library"; exit 77; }
+    [ "$PYTHON_MODULE" = 1 ] || { echo "skipped: SPECTRA_PYTHON_MODULE is off"; exit 77; }
     # shellcheck disable=SC2016 # the README's own text, $HOME unexpanded
     install_line=$(readme_block '^[*][*]Source install[*][*]' | grep -F -- '--prefix "$HOME/.local"' || true)
     python_lines=$(readme_block '^The source install carries the Python module')
@@ -510,7 +512,7 @@ uninstall)
     "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
     [ -x "$prefix/$BINDIR/scriptrun" ] || fail "the install put nothing in place"
     # Python's first import of the module writes nothing there: it finds the module compiled.
-    env -u PYTHONDONTWRITEBYTECODE PYTHONPATH="$prefix/$PYTHON_DIR" "$PYTHON" -c \
+    [ "$PYTHON_MODULE" != 1 ] || env -u PYTHONDONTWRITEBYTECODE PYTHONPATH="$prefix/$PYTHON_DIR" "$PYTHON" -c \
         'import importlib.util as u; s = u.find_spec("spectra"); s.loader.get_code("spectra")' ||
         fail "$PYTHON cannot read the installed module"
     "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" >"$tmp/uninstall.log" ||
