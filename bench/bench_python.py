@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """What a Python caller of libspectra pays and gets: spectra.fft beside the library's fft
 called directly through ctypes on a prepared array, and beside numpy.fft.fft, at n = 64, 2^10,
-2^14, 2^16 and 2^20, in one run on one core. Writes a Markdown report and prints it.
+2^14, 2^16 and 2^20, in one run on one core; batches of many lines along the last axis and
+along axis 0 beside numpy.fft.fft and scipy.fft.fft on that core; and workers=4 against
+workers=1, for spectra and scipy.fft, on four cores. Writes a Markdown report and prints it.
 
     /usr/bin/python3 bench/bench_python.py [--library PATH] [--report PATH] [--cpu N]
 
@@ -20,6 +22,10 @@ import timeit
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SIZES = [64, 2**10, 2**14, 2**16, 2**20]
+# (shape, axis) of the batches.
+BATCHES = [((4096, 1024), -1), ((1024, 4096), 0), ((65536, 16), -1)]
+WORKERS_SHAPE = (4096, 1024)
+WORKERS = 4
 # Each timing runs its statement for at least this long; the best of the rounds is kept.
 SAMPLE_SECONDS = 0.03
 ROUNDS = 15
@@ -79,6 +85,11 @@ def measure(n, np, spectra):
         "module out=": "spectra.fft(x, out=out)",
         "numpy": "np.fft.fft(x)",
     }
+    return measure_variants(variants, names)
+
+
+def measure_variants(variants, names):
+    """Seconds per call of each statement: ROUNDS interleaved rounds."""
     loops = {name: loops_for(statement, names) for name, statement in variants.items()}
     rounds = {name: [] for name in variants}
     for _ in range(ROUNDS):
@@ -86,6 +97,32 @@ def measure(n, np, spectra):
             took = timeit.Timer(statement, globals=names).timeit(loops[name]) / loops[name]
             rounds[name].append(took)
     return rounds
+
+
+def measure_batch(shape, axis, np, spectra, scipy_fft):
+    """spectra.fft, numpy.fft.fft and scipy.fft.fft of one batch, each into a fresh result."""
+    rng = np.random.default_rng(shape[0])
+    x = rng.standard_normal(shape) + 1j * rng.standard_normal(shape)
+    names = {"np": np, "spectra": spectra, "scipy_fft": scipy_fft, "x": x, "axis": axis}
+    variants = {
+        "spectra": "spectra.fft(x, axis=axis)",
+        "numpy": "np.fft.fft(x, axis=axis)",
+        "scipy": "scipy_fft.fft(x, axis=axis)",
+    }
+    return measure_variants(variants, names)
+
+
+def measure_workers(np, spectra, scipy_fft):
+    rng = np.random.default_rng(1)
+    x = rng.standard_normal(WORKERS_SHAPE) + 1j * rng.standard_normal(WORKERS_SHAPE)
+    names = {"np": np, "spectra": spectra, "scipy_fft": scipy_fft, "x": x}
+    variants = {
+        "spectra 1": "spectra.fft(x, workers=1)",
+        f"spectra {WORKERS}": f"spectra.fft(x, workers={WORKERS})",
+        "scipy 1": "scipy_fft.fft(x, workers=1)",
+        f"scipy {WORKERS}": f"scipy_fft.fft(x, workers={WORKERS})",
+    }
+    return measure_variants(variants, names)
 
 
 def best(rounds, name):
@@ -109,12 +146,15 @@ def main():
     os.environ["SPECTRA_LIBRARY"] = args.library
     sys.path.insert(0, os.path.join(ROOT, "python"))
     import numpy as np
+    import scipy
+    import scipy.fft as scipy_fft
 
     import spectra
 
     # One core: the library and numpy.fft each run one thread, and the scheduler moves none.
     allowed = sorted(os.sched_getaffinity(0))
     cpu = allowed[-1] if args.cpu is None else args.cpu
+    cores = [c for c in allowed if c != cpu][-(WORKERS - 1):] + [cpu]
     os.sched_setaffinity(0, {cpu})
 
     rows = []
@@ -126,6 +166,25 @@ def main():
             f"numpy.fft {ratio(r, 'numpy', 'module'):.2f}x the module",
             file=sys.stderr,
         )
+
+    batches = []
+    for shape, axis in BATCHES:
+        r = measure_batch(shape, axis, np, spectra, scipy_fft)
+        batches.append((shape, axis, r))
+        print(
+            f"{shape[0]} x {shape[1]} along {axis}: spectra {ratio(r, 'spectra', 'numpy'):.2f}x "
+            f"numpy.fft's time, {ratio(r, 'spectra', 'scipy'):.2f}x scipy.fft's",
+            file=sys.stderr,
+        )
+    # workers on four cores, the one above and three more.
+    os.sched_setaffinity(0, set(cores))
+    threads = measure_workers(np, spectra, scipy_fft)
+    os.sched_setaffinity(0, {cpu})
+    print(
+        f"workers={WORKERS}: spectra {ratio(threads, 'spectra 1', f'spectra {WORKERS}'):.2f}x "
+        f"faster than workers=1, scipy.fft {ratio(threads, 'scipy 1', f'scipy {WORKERS}'):.2f}x",
+        file=sys.stderr,
+    )
 
     lines = [
         "# spectra from Python",
@@ -142,8 +201,8 @@ def main():
         f"best of the rounds, the ratios the median of each round's ratio.",
         "",
         "| n | direct | address each call | copy+direct | module | module, out= | numpy.fft "
-        "| module / direct | out= / direct | numpy.fft / module |",
-        "|---|---|---|---|---|---|---|---|---|---|",
+        "| module / direct | out= / direct | module / copy+direct | numpy.fft / module |",
+        "|---|---|---|---|---|---|---|---|---|---|---|",
     ]
     for n, r in rows:
         times = " | ".join(
@@ -153,12 +212,51 @@ def main():
         )
         lines.append(
             f"| {n} | {times} | {ratio(r, 'module', 'direct'):.2f} "
-            f"| {ratio(r, 'module out=', 'direct'):.2f} | {ratio(r, 'numpy', 'module'):.2f} |"
+            f"| {ratio(r, 'module out=', 'direct'):.2f} | {ratio(r, 'module', 'copy+direct'):.2f} "
+            f"| {ratio(r, 'numpy', 'module'):.2f} |"
         )
     lines += [
         "",
-        "Targets: module / direct at most 2.0 at n = 64 and 1.25 from 2^10 on; numpy.fft / "
-        "module above 1 from 2^14 on.",
+        "Targets: module / copy+direct (and module / direct) at most 2.0 at n = 64 and 1.25 "
+        "from 2^10 on; numpy.fft / module above 1 from 2^14 on.",
+        "",
+        "## Batches",
+        "",
+        f"`spectra.fft(x, axis=axis)` of a `complex128` batch against `numpy.fft.fft` and "
+        f"`scipy.fft.fft` (scipy {scipy.__version__}) with the same arguments, each into a "
+        f"fresh result, on CPU {cpu} alone, in {ROUNDS} rounds: times the best of the rounds, "
+        f"ratios (spectra's time over the other's) the median of each round's.",
+        "",
+        "| batch | axis | spectra | numpy.fft | scipy.fft | spectra / numpy.fft "
+        "| spectra / scipy.fft |",
+        "|---|---|---|---|---|---|---|",
+    ]
+    for shape, axis, r in batches:
+        lines.append(
+            f"| {shape[0]} × {shape[1]} | {axis} | {show_time(best(r, 'spectra'))} "
+            f"| {show_time(best(r, 'numpy'))} | {show_time(best(r, 'scipy'))} "
+            f"| {ratio(r, 'spectra', 'numpy'):.2f} | {ratio(r, 'spectra', 'scipy'):.2f} |"
+        )
+    one, many = "spectra 1", f"spectra {WORKERS}"
+    lines += [
+        "",
+        "Targets: spectra / numpy.fft and spectra / scipy.fft at most 0.8 for the first two, "
+        "spectra / numpy.fft at most 1 for the third.",
+        "",
+        "## workers",
+        "",
+        f"{WORKERS_SHAPE[0]} × {WORKERS_SHAPE[1]} along the last axis with `workers=1` and "
+        f"`workers={WORKERS}`, on CPUs {', '.join(map(str, sorted(cores)))}:",
+        "",
+        f"| | workers=1 | workers={WORKERS} | speed-up |",
+        "|---|---|---|---|",
+        f"| spectra.fft | {show_time(best(threads, one))} | {show_time(best(threads, many))} "
+        f"| {ratio(threads, one, many):.2f} |",
+        f"| scipy.fft.fft | {show_time(best(threads, 'scipy 1'))} "
+        f"| {show_time(best(threads, f'scipy {WORKERS}'))} "
+        f"| {ratio(threads, 'scipy 1', f'scipy {WORKERS}'):.2f} |",
+        "",
+        "Target: spectra's speed-up at least 2.5 on four free cores.",
         "",
     ]
     report = "\n".join(lines)

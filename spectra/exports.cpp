@@ -1,5 +1,6 @@
-// The library's exports with C linkage: the index and swap routines, and the four transforms,
-// which hand over to the pieces in radix2.cpp and direct.cpp. The probes are in probes.cpp.
+// The library's exports with C linkage: the index and swap routines, the four transforms and
+// their batches, which hand over to the pieces in radix2.cpp, direct.cpp and batch.cpp. The probes
+// are in probes.cpp.
 #include "internal.h"
 
 #include <cstring>
@@ -56,6 +57,47 @@ void dft(const fft_complex *in, fft_complex *out, int32_t n) {
 
 void idft(const fft_complex *in, fft_complex *out, int32_t n) {
     direct_transform(in, out, n, -2.0, true);
+}
+
+// The batches: shapes outside the contract read and write nothing.
+static bool batch_shape(int32_t n, int32_t count, int32_t stride, int32_t dist) {
+    return n > 0 && count > 0 && stride >= 1 && dist >= 0;
+}
+
+void fft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride,
+              int32_t dist) {
+    if (!is_power_of_two(n) || !batch_shape(n, count, stride, dist)) {
+        return;
+    }
+    radix2_many(in, out, n, count, static_cast<size_t>(stride), static_cast<size_t>(dist), 2.0,
+                false);
+}
+
+void ifft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride,
+               int32_t dist) {
+    if (!is_power_of_two(n) || !batch_shape(n, count, stride, dist)) {
+        return;
+    }
+    radix2_many(in, out, n, count, static_cast<size_t>(stride), static_cast<size_t>(dist), -2.0,
+                true);
+}
+
+void dft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride,
+              int32_t dist) {
+    if (!batch_shape(n, count, stride, dist)) {
+        return;
+    }
+    direct_many(in, out, n, count, static_cast<size_t>(stride), static_cast<size_t>(dist), 2.0,
+                false);
+}
+
+void idft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride,
+               int32_t dist) {
+    if (!batch_shape(n, count, stride, dist)) {
+        return;
+    }
+    direct_many(in, out, n, count, static_cast<size_t>(stride), static_cast<size_t>(dist), -2.0,
+                true);
 }
 
 } // extern "C"

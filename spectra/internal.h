@@ -6,6 +6,7 @@
 #include "spectra.h"
 
 #include <math.h>
+#include <stddef.h>
 #include <stdint.h>
 
 // The double nearest pi, 4 * atan(1); a constant, so it holds its value from load on.
@@ -56,15 +57,46 @@ static inline bool use_avx() {
 #endif
 }
 
+// Lines of a batch as the butterfly stages see them (see radix2_walk.h): a group of lines of n
+// samples back to back, dist samples apart; the interleaved rows, sample k of line i at
+// k * width + i; and any other layout, sample k of line i at i * dist + k * stride.
+struct line_group {
+    fft_complex *x;
+    size_t dist;
+    int32_t lines;
+};
+struct row_block {
+    fft_complex *x;
+    size_t width;
+};
+struct strided_lines {
+    fft_complex *x;
+    size_t stride;
+    size_t dist;
+    int32_t lines;
+};
+
 // The radix-2 pieces, each in a file of its own: the butterfly stages (one set of kernels per
 // kind of processor, radix2_*.cpp), then the reordering and delivery (reorder.cpp).
 void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step);
+void radix2_lines_portable(const line_group &lines, int32_t n, int32_t bits, double step);
+void radix2_rows_portable(const row_block &rows, int32_t n, int32_t bits, double step);
+void radix2_strided_portable(const strided_lines &lines, int32_t n, int32_t bits, double step);
 #if defined(SPECTRA_AVX)
 void radix2_stages_avx(fft_complex *x, int32_t n, int32_t bits, double step);
+void radix2_lines_avx(const line_group &lines, int32_t n, int32_t bits, double step);
+void radix2_rows_avx(const row_block &rows, int32_t n, int32_t bits, double step);
 #endif
 void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool scale);
 // The whole transform of a power of two n >= 1: factor is 2.0 (fft) or -2.0 (ifft, which scales).
 void radix2_transform(fft_complex *in, fft_complex *out, int32_t n, double factor, bool scale);
+
+// The batched transforms: n, count >= 1, the layout checked by the exports; in is only read
+// unless out is in.
+void radix2_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, size_t stride,
+                 size_t dist, double factor, bool scale);
+void direct_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, size_t stride,
+                 size_t dist, double factor, bool divide);
 
 // The direct sums of dft and idft: factor is 2.0 or -2.0; the inverse divides each sum by n.
 void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double factor,

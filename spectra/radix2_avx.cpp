@@ -34,14 +34,14 @@ inline void vbutterfly(__m256d &k, __m256d &p, const vtwiddle &w) {
     k = _mm256_add_pd(k, t);
 }
 
-inline double *lane(fft_complex *x, int32_t i) {
+inline double *lane(fft_complex *x, size_t i) {
     return &x[i].re;
 }
 
 // One stage of a block of 2m samples, m >= 2.
-void pass1(fft_complex *x, int32_t m, const twiddle *w) {
+void pass1(fft_complex *x, size_t m, const twiddle *w) {
     const vtwiddle v = splat(w[0]);
-    for (int32_t i = 0; i < m; i += 2) {
+    for (size_t i = 0; i < m; i += 2) {
         __m256d k = _mm256_loadu_pd(lane(x, i));
         __m256d p = _mm256_loadu_pd(lane(x, i + m));
         vbutterfly(k, p, v);
@@ -51,11 +51,11 @@ void pass1(fft_complex *x, int32_t m, const twiddle *w) {
 }
 
 // Two stages of a block of 4q samples, q >= 2.
-void pass2(fft_complex *x, int32_t q, const twiddle *w) {
+void pass2(fft_complex *x, size_t q, const twiddle *w) {
     const vtwiddle v0 = splat(w[0]);
     const vtwiddle v1 = splat(w[1]);
     const vtwiddle v2 = splat(w[2]);
-    for (int32_t i = 0; i < q; i += 2) {
+    for (size_t i = 0; i < q; i += 2) {
         __m256d a = _mm256_loadu_pd(lane(x, i));
         __m256d b = _mm256_loadu_pd(lane(x, i + q));
         __m256d c = _mm256_loadu_pd(lane(x, i + 2 * q));
@@ -73,17 +73,17 @@ void pass2(fft_complex *x, int32_t q, const twiddle *w) {
 
 // Three stages of a block of 8q samples, q >= 2. Sixteen twiddle registers and eight of samples
 // are more than the processor has, so the twiddles are read from memory where they are used.
-void pass3(fft_complex *x, int32_t q, const twiddle *w) {
+void pass3(fft_complex *x, size_t q, const twiddle *w) {
     vtwiddle v[7];
 #pragma GCC unroll 7
     for (int j = 0; j < 7; ++j) {
         v[j] = splat(w[j]);
     }
-    for (int32_t i = 0; i < q; i += 2) {
+    for (size_t i = 0; i < q; i += 2) {
         __m256d y[8];
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
-            y[j] = _mm256_loadu_pd(lane(x, i + j * q));
+            y[j] = _mm256_loadu_pd(lane(x, i + static_cast<size_t>(j) * q));
         }
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
@@ -100,7 +100,7 @@ void pass3(fft_complex *x, int32_t q, const twiddle *w) {
         }
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
-            _mm256_storeu_pd(lane(x, i + j * q), y[j]);
+            _mm256_storeu_pd(lane(x, i + static_cast<size_t>(j) * q), y[j]);
         }
     }
 }
@@ -110,7 +110,7 @@ void leaf(fft_complex *x, const twiddle *w, const twiddle *e) {
     __m256d y[8];
 #pragma GCC unroll 8
     for (int m = 0; m < 8; ++m) {
-        y[m] = _mm256_loadu_pd(lane(x, 2 * m));
+        y[m] = _mm256_loadu_pd(lane(x, static_cast<size_t>(2 * m)));
     }
     const vtwiddle w0 = splat(w[0]);
 #pragma GCC unroll 4
@@ -133,13 +133,26 @@ void leaf(fft_complex *x, const twiddle *w, const twiddle *e) {
         __m256d a = _mm256_permute2f128_pd(y[2 * k], y[2 * k + 1], 0x20); // x4k x4k+2
         __m256d b = _mm256_permute2f128_pd(y[2 * k], y[2 * k + 1], 0x31); // x4k+1 x4k+3
         vbutterfly(a, b, pair(e[2 * k], e[2 * k + 1]));
-        _mm256_storeu_pd(lane(x, 4 * k), _mm256_permute2f128_pd(a, b, 0x20));
-        _mm256_storeu_pd(lane(x, 4 * k + 2), _mm256_permute2f128_pd(a, b, 0x31));
+        _mm256_storeu_pd(lane(x, static_cast<size_t>(4 * k)), _mm256_permute2f128_pd(a, b, 0x20));
+        _mm256_storeu_pd(lane(x, static_cast<size_t>(4 * k + 2)),
+                         _mm256_permute2f128_pd(a, b, 0x31));
     }
 }
 
 } // namespace
 
 void radix2_stages_avx(fft_complex *x, int32_t n, int32_t bits, double step) {
-    walk_stages<pass3, pass2, pass1, leaf>(x, n, bits, step);
+    walk_stages<one_line, line_pass<pass3>, line_pass<pass2>, line_pass<pass1>, line_leaf<leaf>>(
+        {x}, n, bits, step);
+}
+
+void radix2_lines_avx(const line_group &lines, int32_t n, int32_t bits, double step) {
+    walk_stages<line_group, group_pass<pass3>, group_pass<pass2>, group_pass<pass1>,
+                group_leaf<leaf>>(lines, n, bits, step);
+}
+
+void radix2_rows_avx(const row_block &rows, int32_t n, int32_t bits, double step) {
+    // width is even: every register holds two samples of one row.
+    walk_stages<row_block, rows_pass<pass3>, rows_pass<pass2>, rows_pass<pass1>, rows_leaf<pass2>>(
+        rows, n, bits, step);
 }

@@ -59,9 +59,9 @@ inline void butterfly(sample &k, sample &p, const turn &w) {
 #endif
 
 // One stage of a block of 2m samples.
-void pass1(fft_complex *x, int32_t m, const twiddle *w) {
+void pass1(fft_complex *x, size_t m, const twiddle *w) {
     const turn v = make_turn(w[0]);
-    for (int32_t i = 0; i < m; ++i) {
+    for (size_t i = 0; i < m; ++i) {
         sample k = load(&x[i]);
         sample p = load(&x[i + m]);
         butterfly(k, p, v);
@@ -72,7 +72,7 @@ void pass1(fft_complex *x, int32_t m, const twiddle *w) {
 
 // Two stages over four samples q apart (a, b, c, d): (a, c) and (b, d) turned by v0, then (a, b)
 // by v1 and (c, d) by v2. The most that stays in registers where there are only eight of them.
-inline void radix4(fft_complex *x, int32_t q, const turn &v0, const turn &v1, const turn &v2) {
+inline void radix4(fft_complex *x, size_t q, const turn &v0, const turn &v1, const turn &v2) {
     sample a = load(&x[0]);
     sample b = load(&x[q]);
     sample c = load(&x[2 * q]);
@@ -88,21 +88,21 @@ inline void radix4(fft_complex *x, int32_t q, const turn &v0, const turn &v1, co
 }
 
 // Two stages of a block of 4q samples.
-void pass2(fft_complex *x, int32_t q, const twiddle *w) {
+void pass2(fft_complex *x, size_t q, const twiddle *w) {
     const turn v0 = make_turn(w[0]);
     const turn v1 = make_turn(w[1]);
     const turn v2 = make_turn(w[2]);
-    for (int32_t i = 0; i < q; ++i) {
+    for (size_t i = 0; i < q; ++i) {
         radix4(x + i, q, v0, v1, v2);
     }
 }
 
 // Three stages of a block of 8q samples: the first two over the block, the third over each of
 // its quarters.
-void pass3(fft_complex *x, int32_t q, const twiddle *w) {
+void pass3(fft_complex *x, size_t q, const twiddle *w) {
     pass2(x, 2 * q, w);
     for (int k = 0; k < 4; ++k) {
-        pass1(x + 2 * q * k, q, &w[3 + k]);
+        pass1(x + 2 * q * static_cast<size_t>(k), q, &w[3 + k]);
     }
 }
 
@@ -115,14 +115,48 @@ void leaf(fft_complex *x, const twiddle *w, const twiddle *e) {
     }
 }
 
-} // namespace
-
-void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step) {
-    if (n >= 16) {
-        walk_stages<pass3, pass2, pass1, leaf>(x, n, bits, step);
-        return;
+// Any other layout, one butterfly at a time: sample k of line i at i * dist + k * stride. The
+// passes are single stages taken in the order of the stages, block by block.
+void strided_pass1(const strided_lines &lay, size_t at, size_t m, const twiddle *w) {
+    const turn v = make_turn(w[0]);
+    const size_t gap = m * lay.stride;
+    for (int32_t i = 0; i < lay.lines; ++i) {
+        fft_complex *x = lay.x + static_cast<size_t>(i) * lay.dist + at * lay.stride;
+        for (size_t j = 0; j < m; ++j, x += lay.stride) {
+            sample k = load(x);
+            sample p = load(x + gap);
+            butterfly(k, p, v);
+            store(x, k);
+            store(x + gap, p);
+        }
     }
-    // n = 2, 4 or 8: block b of every stage turns by twiddle b, and there are only n/2 of them.
+}
+
+void strided_pass2(const strided_lines &lay, size_t at, size_t q, const twiddle *w) {
+    strided_pass1(lay, at, 2 * q, w);
+    strided_pass1(lay, at, q, w + 1);
+    strided_pass1(lay, at + 2 * q, q, w + 2);
+}
+
+void strided_pass3(const strided_lines &lay, size_t at, size_t q, const twiddle *w) {
+    strided_pass2(lay, at, 2 * q, w);
+    for (size_t k = 0; k < 4; ++k) {
+        strided_pass1(lay, at + 2 * q * k, q, &w[3 + k]);
+    }
+}
+
+void strided_leaf(const strided_lines &lay, size_t at, const twiddle *w, const twiddle *e) {
+    strided_pass2(lay, at, 4, w);
+    for (size_t k = 0; k < 4; ++k) {
+        strided_pass1(lay, at + 4 * k, 2, &w[3 + k]);
+        strided_pass1(lay, at + 4 * k, 1, &e[2 * k]);
+        strided_pass1(lay, at + 4 * k + 2, 1, &e[2 * k + 1]);
+    }
+}
+
+// n = 2, 4 or 8: block b of every stage turns by twiddle b, and there are only n/2 of them.
+template <typename Layout, pass1_fn<Layout> pass>
+void small_stages(const Layout &lay, int32_t n, int32_t bits, double step) {
     twiddle w[4];
     for (int32_t b = 0; b < n / 2; ++b) {
         const uint32_t r = reverse_bits(2u * static_cast<uint32_t>(b), bits);
@@ -130,7 +164,39 @@ void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step
     }
     for (int32_t m = n / 2, blocks = 1; m >= 1; m /= 2, blocks *= 2) {
         for (int32_t b = 0; b < blocks; ++b) {
-            pass1(x + 2 * m * b, m, &w[b]);
+            pass(lay, 2 * static_cast<size_t>(m) * static_cast<size_t>(b), static_cast<size_t>(m),
+                 &w[b]);
         }
     }
+}
+
+} // namespace
+
+void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step) {
+    if (n >= 16) {
+        walk_stages<one_line, line_pass<pass3>, line_pass<pass2>, line_pass<pass1>,
+                    line_leaf<leaf>>({x}, n, bits, step);
+        return;
+    }
+    small_stages<one_line, line_pass<pass1>>({x}, n, bits, step);
+}
+
+void radix2_lines_portable(const line_group &lines, int32_t n, int32_t bits, double step) {
+    walk_stages<line_group, group_pass<pass3>, group_pass<pass2>, group_pass<pass1>,
+                group_leaf<leaf>>(lines, n, bits, step);
+}
+
+void radix2_rows_portable(const row_block &rows, int32_t n, int32_t bits, double step) {
+    walk_stages<row_block, rows_pass<pass3>, rows_pass<pass2>, rows_pass<pass1>, rows_leaf<pass2>>(
+        rows, n, bits, step);
+}
+
+// Every layout and every n >= 2.
+void radix2_strided_portable(const strided_lines &lines, int32_t n, int32_t bits, double step) {
+    if (n >= 16) {
+        walk_stages<strided_lines, strided_pass3, strided_pass2, strided_pass1, strided_leaf>(
+            lines, n, bits, step);
+        return;
+    }
+    small_stages<strided_lines, strided_pass1>(lines, n, bits, step);
 }

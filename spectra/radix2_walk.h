@@ -29,19 +29,25 @@
 
 namespace {
 
-// Three stages of a block of 8q samples: w[0] for the block, w[1..2] for its halves, w[3..6]
-// for its quarters.
-typedef void pass3_fn(fft_complex *x, int32_t q, const twiddle *w);
+// The walk runs over a layout: one line, a group of lines, or whole rows of lines, a plain
+// struct that the kernels below take first; `at` is the index, within a line, of the first sample
+// of the block. Three stages of a block of 8q samples: w[0] for the block, w[1..2] for its halves,
+// w[3..6] for its quarters.
+template <typename Layout>
+using pass3_fn = void(const Layout &lay, size_t at, size_t q, const twiddle *w);
 // Two stages of a block of 4q samples: w[0] for the block, w[1] and w[2] for its halves.
-typedef void pass2_fn(fft_complex *x, int32_t q, const twiddle *w);
+template <typename Layout>
+using pass2_fn = void(const Layout &lay, size_t at, size_t q, const twiddle *w);
 // One stage of a block of 2m samples with the twiddle w[0].
-typedef void pass1_fn(fft_complex *x, int32_t m, const twiddle *w);
+template <typename Layout>
+using pass1_fn = void(const Layout &lay, size_t at, size_t m, const twiddle *w);
 // The last four stages of sixteen samples: w[0] for all sixteen, w[1..2] for the halves, w[3..6]
 // for the quarters, e[0..7] for the eighths.
-typedef void leaf_fn(fft_complex *x, const twiddle *w, const twiddle *e);
+template <typename Layout>
+using leaf_fn = void(const Layout &lay, size_t at, const twiddle *w, const twiddle *e);
 
-struct radix2_walk {
-    fft_complex *x;
+template <typename Layout> struct radix2_walk {
+    Layout lay;
     int32_t n;
     double step;
     uint32_t quarter;   // n / 4: the children of index r are r / 2 and r / 2 + n / 4
@@ -53,7 +59,7 @@ struct radix2_walk {
 // The twiddle of index r, angle r * step. Its cosine and sine are read back at once, a double at
 // a time as the platform's call wrote them: a wider read of values still on their way to memory
 // would wait for them to land.
-inline twiddle twiddle_of(const radix2_walk &wk, uint32_t r) {
+template <typename Layout> inline twiddle twiddle_of(const radix2_walk<Layout> &wk, uint32_t r) {
     double c;
     double s;
     cos_sin(static_cast<double>(static_cast<int32_t>(r)) * wk.step, &c, &s);
@@ -63,8 +69,10 @@ inline twiddle twiddle_of(const radix2_walk &wk, uint32_t r) {
 // The visit of block b, whose first stage is `first` and twiddle index r; own[0..6] are the
 // twiddles of b, 2b, 2b + 1 and 4b ... 4b + 3. Only called for b < n / 16, the blocks that own a
 // leaf. Twiddles go from visit to visit through memory, whole records written and read alike.
-template <pass3_fn pass3, pass2_fn pass2, pass1_fn pass1, leaf_fn leaf>
-void visit(const radix2_walk &wk, uint32_t b, int32_t first, uint32_t r, const twiddle *own) {
+template <typename Layout, pass3_fn<Layout> pass3, pass2_fn<Layout> pass2, pass1_fn<Layout> pass1,
+          leaf_fn<Layout> leaf>
+void visit(const radix2_walk<Layout> &wk, uint32_t b, int32_t first, uint32_t r,
+           const twiddle *own) {
     // The great-grandchildren's twiddles first: 8b + i has the index of 4b + i / 2 halved, plus
     // n / 4 for odd i. For the spine, great-grandchildren 0 to 3 are its grandchildren.
     const uint32_t q = wk.quarter;
@@ -89,17 +97,20 @@ void visit(const radix2_walk &wk, uint32_t b, int32_t first, uint32_t r, const t
     // Block b in every stage where it starts a pass, top down, then its leaf.
     for (int32_t s = (first + 2) / 3 * 3; s < wk.triple_end; s += 3) {
         const int32_t size = wk.n >> s;
-        pass3(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 8, own);
+        pass3(wk.lay, static_cast<size_t>(b) * static_cast<size_t>(size),
+              static_cast<size_t>(size / 8), own);
     }
     if (wk.pair >= first) {
         const int32_t size = wk.n >> wk.pair;
-        pass2(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 4, own);
+        pass2(wk.lay, static_cast<size_t>(b) * static_cast<size_t>(size),
+              static_cast<size_t>(size / 4), own);
     }
     if (wk.single >= first) {
         const int32_t size = wk.n >> wk.single;
-        pass1(wk.x + static_cast<size_t>(b) * static_cast<size_t>(size), size / 2, own);
+        pass1(wk.lay, static_cast<size_t>(b) * static_cast<size_t>(size),
+              static_cast<size_t>(size / 2), own);
     }
-    leaf(wk.x + 16 * static_cast<size_t>(b), own, gg);
+    leaf(wk.lay, 16 * static_cast<size_t>(b), own, gg);
     // The children, each with its own twiddles and those of its children and grandchildren.
     const uint32_t sixteenth = static_cast<uint32_t>(wk.n) / 16;
     const uint32_t c1 = 2 * b;
@@ -109,17 +120,18 @@ void visit(const radix2_walk &wk, uint32_t b, int32_t first, uint32_t r, const t
     const twiddle second[7] = {own[2], own[5], own[6], gg[4], gg[5], gg[6], gg[7]};
     if (b != 0) {
         const twiddle first_child[7] = {own[1], own[3], own[4], gg[0], gg[1], gg[2], gg[3]};
-        visit<pass3, pass2, pass1, leaf>(wk, c1, first + 1, r1, first_child);
+        visit<Layout, pass3, pass2, pass1, leaf>(wk, c1, first + 1, r1, first_child);
     }
-    visit<pass3, pass2, pass1, leaf>(wk, c1 + 1, first + 1, r2, second);
+    visit<Layout, pass3, pass2, pass1, leaf>(wk, c1 + 1, first + 1, r2, second);
 }
 
-// All stages of a transform of n >= 16 samples (bits >= 4) in x.
-template <pass3_fn pass3, pass2_fn pass2, pass1_fn pass1, leaf_fn leaf>
-void walk_stages(fft_complex *x, int32_t n, int32_t bits, double step) {
+// All stages of a transform of n >= 16 samples (bits >= 4) over every line of the layout.
+template <typename Layout, pass3_fn<Layout> pass3, pass2_fn<Layout> pass2, pass1_fn<Layout> pass1,
+          leaf_fn<Layout> leaf>
+void walk_stages(const Layout &lay, int32_t n, int32_t bits, double step) {
     const int32_t above = bits - 4; // stages above the last four
-    radix2_walk wk{};
-    wk.x = x;
+    radix2_walk<Layout> wk{};
+    wk.lay = lay;
     wk.n = n;
     wk.step = step;
     wk.quarter = static_cast<uint32_t>(n) / 4;
@@ -133,7 +145,59 @@ void walk_stages(fft_complex *x, int32_t n, int32_t bits, double step) {
     const twiddle w2 = twiddle_of(wk, q >> 1);
     const twiddle w3 = twiddle_of(wk, (q >> 1) | q);
     const twiddle spine[7] = {w0, w0, w1, w0, w1, w2, w3};
-    visit<pass3, pass2, pass1, leaf>(wk, 0, 0, 0, spine);
+    visit<Layout, pass3, pass2, pass1, leaf>(wk, 0, 0, 0, spine);
+}
+
+// The layouts. One line of n samples back to back (fft and ifft); a group of lines of n samples
+// back to back, line i starting i * dist samples after the first, each block turned line by line
+// with the same twiddles; and rows of the interleaved layout, where sample k of line i is at
+// k * width + i, so that a block of rows is one run of samples and the single line's kernels, at
+// a span width times wider, turn whole rows.
+struct one_line {
+    fft_complex *x;
+};
+
+typedef void kernel_fn(fft_complex *x, size_t q, const twiddle *w);
+typedef void line_leaf_fn(fft_complex *x, const twiddle *w, const twiddle *e);
+
+template <kernel_fn kernel>
+void line_pass(const one_line &lay, size_t at, size_t q, const twiddle *w) {
+    kernel(lay.x + at, q, w);
+}
+template <line_leaf_fn leaf>
+void line_leaf(const one_line &lay, size_t at, const twiddle *w, const twiddle *e) {
+    leaf(lay.x + at, w, e);
+}
+
+template <kernel_fn kernel>
+void group_pass(const line_group &lay, size_t at, size_t q, const twiddle *w) {
+    fft_complex *x = lay.x + at;
+    for (int32_t i = 0; i < lay.lines; ++i, x += lay.dist) {
+        kernel(x, q, w);
+    }
+}
+template <line_leaf_fn leaf>
+void group_leaf(const line_group &lay, size_t at, const twiddle *w, const twiddle *e) {
+    fft_complex *x = lay.x + at;
+    for (int32_t i = 0; i < lay.lines; ++i, x += lay.dist) {
+        leaf(x, w, e);
+    }
+}
+
+template <kernel_fn kernel>
+void rows_pass(const row_block &lay, size_t at, size_t q, const twiddle *w) {
+    kernel(lay.x + at * lay.width, q * lay.width, w);
+}
+// The last four stages of sixteen rows: two over all sixteen, then two over each quarter, with
+// the two-stage kernel (radix 4) at row spans.
+template <kernel_fn pass2>
+void rows_leaf(const row_block &lay, size_t at, const twiddle *w, const twiddle *e) {
+    fft_complex *x = lay.x + at * lay.width;
+    pass2(x, 4 * lay.width, w);
+    for (int k = 0; k < 4; ++k) {
+        const twiddle v[3] = {w[3 + k], e[2 * k], e[2 * k + 1]};
+        pass2(x + 4 * static_cast<size_t>(k) * lay.width, lay.width, v);
+    }
 }
 
 } // namespace

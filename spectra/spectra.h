@@ -50,6 +50,34 @@ void dft(const fft_complex *in, fft_complex *out, int32_t n);
  * Arrays and counts as for dft. */
 void idft(const fft_complex *in, fft_complex *out, int32_t n);
 
+/* Batches: count lines of n samples in one call, each line with exactly the bits of the single
+ * call on it. Sample k (0 <= k < n) of line i (0 <= i < count) is at index i * dist + k * stride,
+ * in in and in out alike: lines end to end are stride 1, dist n (the rows of a row-major array),
+ * interleaved lines stride count, dist 1 (its columns). Any stride >= 1 and dist >= 0 works as long
+ * as no two lines share a sample (the caller's duty); samples outside the lines are never
+ * touched. out is the work area: in is only read unless out is in, so a call is not destructive.
+ * Each angle's cosine and sine serve a group of lines at once: fft_many and ifft_many make at
+ * most n/2 evaluations per eight lines, dft_many and idft_many on eight lines no more than one
+ * dft. Nothing is allocated; a call uses at most 128 KiB of stack.
+ * n <= 0, count <= 0, stride < 1 or dist < 0, and for fft_many and ifft_many a positive n that
+ * is not a power of two, read and write nothing. */
+
+/* fft on every line: forward, unscaled. out may be in (in place). */
+void fft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride,
+              int32_t dist);
+
+/* ifft on every line: inverse, each value divided by n. out may be in (in place). */
+void ifft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride,
+               int32_t dist);
+
+/* dft on every line, for any n >= 1. out must not overlap in. */
+void dft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride,
+              int32_t dist);
+
+/* idft on every line, for any n >= 1. out must not overlap in. */
+void idft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride,
+               int32_t dist);
+
 /* Integer probes, defined for every argument with 32-bit wrap-around:
  * test01(n) = n + 1 for -1 <= n <= 2^31 - 2, else 0.
  * test02(n) = 2^(n - 1) for 2 <= n <= 32 (-2^31 at 32), 1 for n <= 1, 0 for n >= 33.

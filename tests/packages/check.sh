@@ -187,7 +187,7 @@ library_control() {
     local exported listed
     exported=$("$nm" -D --defined-only "$tmp/lib-only/$lib/libspectra.so.1.0.0" | awk '$2 == "T" { print $3 }' | sort)
     listed=$(sed -n 's/^ \([a-z0-9_]*\)@Base .*/\1/p' "$c/symbols" | sort)
-    [ "$(wc -l <<<"$exported")" -eq 9 ] && [ "$exported" = "$listed" ] ||
+    [ "$(wc -l <<<"$exported")" -eq 13 ] && [ "$exported" = "$listed" ] ||
         { diff <(echo "$exported") <(echo "$listed"); return 1; }
     head -n 1 "$c/symbols" | grep -qx 'libspectra.so.1 libspectra1 #MINVER#'
     readelf -d "$tmp/lib-only/$lib/libspectra.so.1.0.0" | grep -q 'Library soname: \[libspectra.so.1\]'

@@ -36,11 +36,11 @@ symbols() {
     local exports listed
     exports=$(sed -n 's/^[[:space:]]\+\([A-Za-z_][A-Za-z0-9_]*\) @[0-9]\+.*/\1/p' "$src/spectra/spectra.def" | sort)
     listed=$(sed -n 's/^ \([A-Za-z0-9_]*\)@Base \(.*\)$/\1 \2/p' "$src/debian/libspectra1.symbols" | sort)
-    [ "$(wc -l <<<"$exports")" -eq 9 ] || { echo "spectra.def: $exports"; return 1; }
+    [ "$(wc -l <<<"$exports")" -eq 13 ] || { echo "spectra.def: $exports"; return 1; }
     diff <(sed "s/\$/ $version/" <<<"$exports") <(echo "$listed")
 }
 
 check "debian/changelog: the project's version and release date" changelog
 check "debian/copyright: LICENSE's holder and text" copyright
-check "debian/libspectra1.symbols: the nine exports of spectra.def" symbols
+check "debian/libspectra1.symbols: the thirteen exports of spectra.def" symbols
 checks_end "debian/ checks"

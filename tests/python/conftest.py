@@ -17,6 +17,8 @@ import spectra
 
 TRANSFORMS = {"fft": 0, "ifft": 1, "dft": 2, "idft": 3}
 RADIX2 = ("fft", "ifft")
+# The unit roundoff of doubles.
+U = 2.0**-53
 DIRECT = ("dft", "idft")
 
 
@@ -77,3 +79,14 @@ def module_from_this_tree():
             os.path.abspath(source), "spectra"
         ), f"spectra comes from {spectra.__file__}"
     assert spectra.library._name == os.environ["SPECTRA_LIBRARY"]
+
+
+def c_along(name, x, axis=-1):
+    """The library's transform, called from C, of every line of x along axis: one process
+    for all of them."""
+    x = np.asarray(x, dtype=np.complex128)
+    moved = np.moveaxis(x, axis, -1)
+    lines = moved.reshape(-1, moved.shape[-1])
+    answers = c_transform([(name, line) for line in lines])
+    result = np.stack(answers).reshape(moved.shape) if answers else np.empty(moved.shape, complex)
+    return np.moveaxis(result, -1, axis)

@@ -149,3 +149,51 @@ def test_the_examples_of_the_docs_page():
     with contextlib.redirect_stdout(printed):
         exec(compile(program, "docs/python.md", "exec"), {})
     assert printed.getvalue() == blocks[index + 1][1]
+
+
+def installed_copy(root, libdir):
+    """The module of this tree laid out as an install into the prefix root puts it, with the
+    library of this build copied into root/libdir when libdir is given; root/lib/python3.X/
+    dist-packages, the folder to put on PYTHONPATH."""
+    import shutil
+
+    packages = root / "lib" / f"python{sys.version_info[0]}.{sys.version_info[1]}" / "dist-packages"
+    shutil.copytree(os.path.dirname(spectra.__file__), packages / "spectra",
+                    ignore=shutil.ignore_patterns("__pycache__"))
+    if libdir:
+        (root / libdir).mkdir(parents=True, exist_ok=True)
+        shutil.copy(os.environ["SPECTRA_LIBRARY"], root / libdir / "libspectra.so.1")
+    return packages
+
+
+@pytest.mark.parametrize("libdir", ["lib", "lib/MULTIARCH", None])
+def test_library_of_the_module_prefix(tmp_path, libdir):
+    # The module under PREFIX/lib/python3.X/dist-packages takes PREFIX/lib/libspectra.so.1
+    # (or the multiarch folder's) over another one on the search path; with none in its
+    # prefix it takes the SONAME through the search path.
+    import sysconfig
+
+    multiarch = sysconfig.get_config_var("MULTIARCH") or ""
+    if libdir and "MULTIARCH" in libdir:
+        if not multiarch:
+            pytest.skip("this Python names no multiarch folder")
+        libdir = libdir.replace("MULTIARCH", multiarch)
+    packages = installed_copy(tmp_path, libdir)
+    elsewhere = os.path.dirname(os.environ["SPECTRA_LIBRARY"])
+    run = python(
+        "import spectra; print(spectra.library._name, spectra.__file__, spectra.test01(1))",
+        SPECTRA_LIBRARY=None, SPECTRA_MODULE_DIR=None, PYTHONPATH=str(packages),
+        LD_LIBRARY_PATH=elsewhere,
+    )
+    assert run.returncode == 0, run.stderr
+    name, module, probe = run.stdout.split()
+    assert module == str(packages / "spectra" / "__init__.py") and probe == "2"
+    assert name == (str(tmp_path / libdir / "libspectra.so.1") if libdir else "libspectra.so.1")
+
+
+def test_spectra_library_still_wins_over_the_prefix(tmp_path):
+    packages = installed_copy(tmp_path, "lib")
+    run = python("import spectra; print(spectra.library._name)",
+                 SPECTRA_LIBRARY=os.environ["SPECTRA_LIBRARY"], PYTHONPATH=str(packages))
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.split() == [os.environ["SPECTRA_LIBRARY"]]

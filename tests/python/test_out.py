@@ -9,17 +9,38 @@ import numpy as np
 import pytest
 
 import spectra
-from conftest import DIRECT, RADIX2, assert_same_bits, random_samples
+from conftest import DIRECT, RADIX2, assert_same_bits, c_transform, random_samples
 
 
+# Along the last axis and along axis 0 (where a module that transformed a work array and
+# never wrote it back would leave out as it was), from complex128 and converted input, and
+# with norm="ortho" (steps after the library's call), each value held against the C call's:
+# for ortho the forward transform divided by sqrt(16) = 4, the inverse the conjugate of the
+# forward transform of the conjugate, so divided.
+FORWARD = {"fft": "fft", "ifft": "fft", "dft": "dft", "idft": "dft"}
+
+
+@pytest.mark.parametrize("norm", [None, "ortho"])
+@pytest.mark.parametrize("dtype", [np.complex128, np.float64])
+@pytest.mark.parametrize("axis", [-1, 0])
 @pytest.mark.parametrize("name", RADIX2 + DIRECT)
-def test_out_is_written_and_returned(name):
-    x = random_samples(48, seed=1).reshape(3, 16)
-    want = getattr(spectra, name)(x)
-    out = np.full_like(want, np.nan)
-    got = getattr(spectra, name)(x, out=out)
+def test_out_is_written_and_returned(name, axis, dtype, norm):
+    x = random_samples(64, seed=1).reshape((4, 16) if axis == -1 else (16, 4))
+    x = x.real.copy() if dtype == np.float64 else x
+    lines = np.moveaxis(x, axis, -1).astype(np.complex128)
+    if norm is None:
+        want = np.stack(c_transform([(name, line) for line in lines]))
+    else:
+        inverse = name != FORWARD[name]
+        lines = np.conjugate(lines) if inverse else lines
+        want = np.stack(c_transform([(FORWARD[name], line) for line in lines]))
+        want = np.conjugate(want) if inverse else want
+        want = (want.view(np.float64) / 4.0).view(np.complex128)
+    want = np.ascontiguousarray(np.moveaxis(want, -1, axis))
+    out = np.full(x.shape, np.nan, np.complex128)
+    got = getattr(spectra, name)(x, out=out, axis=axis, norm=norm)
     assert got is out
-    assert_same_bits(out, want, f"{name} into out")
+    assert_same_bits(out, want, f"{name} along {axis} into out, norm {norm}")
 
 
 class Subclass(np.ndarray):

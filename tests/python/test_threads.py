@@ -1,9 +1,11 @@
 """Threads of one process: four at once give the bits of one, and the library runs without the
 GIL, shown by the order of events rather than by any timing."""
 
+import math
 import sys
 import threading
 
+import numpy as np
 import pytest
 
 import spectra
@@ -76,3 +78,40 @@ def test_the_gil_is_released_while_the_library_runs():
     finally:
         sys.setswitchinterval(interval)
     assert "in the call" in seen, f"the watcher read {seen}"
+
+
+# workers= splits the lines of one call over threads: the bits of workers=1 for every layout
+# the library is called in (end to end, interleaved, one call per plane), and the threads are
+# the module's own pool, which the call leaves running for the next.
+WORKER_CASES = [
+    ("fft", (64, 256), -1),
+    ("fft", (256, 64), 0),
+    ("ifft", (6, 32, 40), 1),
+    ("dft", (40, 24), -1),
+    ("idft", (12, 50), 0),
+    ("fft", (3, 1024), -1),
+]
+
+
+@pytest.mark.parametrize("workers", [2, 3, 4, -1])
+@pytest.mark.parametrize("name,shape,axis", WORKER_CASES)
+def test_workers_give_the_bits_of_one(name, shape, axis, workers):
+    x = random_samples(math.prod(shape), seed=12).reshape(shape)
+    want = getattr(spectra, name)(x, axis=axis)
+    before = {t.name for t in threading.enumerate()}
+    got = getattr(spectra, name)(x, axis=axis, workers=workers)
+    assert_same_bits(got, want, f"{name} {shape} axis {axis} workers={workers}")
+    pool = {t.name for t in threading.enumerate()} - before
+    assert all(n.startswith("spectra") for n in pool), pool
+    assert any(t.name.startswith("spectra") for t in threading.enumerate()), (
+        "workers ran no thread of their own")
+
+
+def test_workers_for_every_function_of_numpy_names():
+    z = random_samples(8 * 16 * 32, seed=13).reshape(8, 16, 32)
+    for name in ["rfftn", "irfftn", "fftn", "ifft2", "rfft", "irfft", "hfft", "ihfft"]:
+        x = z.real.copy() if name in ("rfftn", "rfft", "ihfft") else z
+        x = x[..., :17] if name in ("irfftn", "irfft", "hfft") else x
+        want = getattr(spectra, name)(x)
+        got = getattr(spectra, name)(x, workers=4)
+        assert (np.ascontiguousarray(got).view(np.uint64) == want.view(np.uint64)).all(), name

@@ -107,11 +107,13 @@ def test_every_line_along_every_axis(name, axis, order):
     assert_same_bits(np.moveaxis(got, axis, -1).reshape(-1, n), want, f"{name} along axis {axis}")
 
 
+# The one-dimensional fast path (one line, numpy's defaults) among them: the batched exports
+# run from x where it lies, so a wrong argument there would write into it.
 @pytest.mark.parametrize("with_out", [False, True])
-@pytest.mark.parametrize("axis", [0, -1])
+@pytest.mark.parametrize("shape,axis", [((8, 8), 0), ((8, 8), -1), ((64,), -1), ((64,), 0)])
 @pytest.mark.parametrize("name", RADIX2 + DIRECT)
-def test_input_is_left_alone(name, axis, with_out):
-    x = random_samples(64, seed=5).reshape(8, 8)
+def test_input_is_left_alone(name, shape, axis, with_out):
+    x = random_samples(64, seed=5).reshape(shape)
     before = x.tobytes()
     out = np.empty_like(x) if with_out else None
     getattr(spectra, name)(x, out=out, axis=axis)

@@ -10,8 +10,9 @@ want=$(sed -nE 's/^[[:space:]]+([A-Za-z_][A-Za-z0-9_]*) @[0-9]+.*/\1/p' "$def" |
 [ -n "$want" ] || { echo "FAIL: $def lists no export"; exit 1; }
 status=0
 for file in "$@"; do
-    # A declaration: "type name(...);" on a line of its own.
-    got=$(sed -nE 's/^[A-Za-z_][A-Za-z0-9_ ]*[ *]([A-Za-z_][A-Za-z0-9_]*)\(.*\);$/\1/p' "$file" | words)
+    # A declaration: "type name(...);" on a line of its own, or wrapped after a comma.
+    got=$(sed -e ':a' -e '/,$/{N;s/,\n[[:space:]]*/, /;ba' -e '}' "$file" |
+        sed -nE 's/^[A-Za-z_][A-Za-z0-9_ ]*[ *]([A-Za-z_][A-Za-z0-9_]*)\(.*\);$/\1/p' | words)
     if [ "$got" != "$want" ]; then
         echo "FAIL: $file declares '$got'; $def lists '$want'"
         status=1

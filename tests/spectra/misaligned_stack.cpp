@@ -159,4 +159,33 @@ TEST(MisalignedStack, TransformsGiveTheBitsOfAnOrdinaryCall) {
     }
 }
 
+// The batches, lines end to end and interleaved (the rows kernels), against an ordinary call.
+TEST(MisalignedStack, BatchesGiveTheBitsOfAnOrdinaryCall) {
+    using batch = void (*)(const fft_complex *, fft_complex *, int32_t, int32_t, int32_t, int32_t);
+    const int32_t n = 64;
+    const int32_t count = 4;
+    const int32_t layouts[][2] = {{1, n}, {count, 1}}; // stride, dist
+    for (const char *name : {"fft_many", "ifft_many", "dft_many", "idft_many"}) {
+        const auto fn = reinterpret_cast<batch>(loader_symbol(lib.library, name));
+        ASSERT_NE(fn, nullptr) << name;
+        for (const auto &l : layouts) {
+            const Samples input = random_samples(n * count, 7);
+            Samples want(input.size());
+            fn(input.data(), want.data(), n, count, l[0], l[1]);
+            for (uint32_t r : residues) {
+                Samples in = input, out(input.size());
+                call(name,
+                     {word(in.data()), word(out.data()), static_cast<uint32_t>(n),
+                      static_cast<uint32_t>(count), static_cast<uint32_t>(l[0]),
+                      static_cast<uint32_t>(l[1])},
+                     r);
+                const std::string what = std::string(name) + " stride " + std::to_string(l[0]) +
+                                         " with esp " + std::to_string(r) + " mod 16";
+                EXPECT_TRUE(same_bits(out, want)) << what;
+                EXPECT_TRUE(same_bits(in, input)) << what << ", in";
+            }
+        }
+    }
+}
+
 } // namespace

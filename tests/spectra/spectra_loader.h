@@ -1,4 +1,4 @@
-// Loads libspectra at run time and resolves its nine exports by their plain names, as any
+// Loads libspectra at run time and resolves its exports by their plain names, as any
 // caller of the shipped library does. The platform's loader is used only in the three
 // functions at the top, so another platform needs only its own versions of those.
 #pragma once

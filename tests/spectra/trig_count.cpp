@@ -1,10 +1,11 @@
 // How many cosines and sines the library works out in one call. The radix-2 transforms have
 // n/2 distinct twiddle angles, and each must be evaluated exactly once; the direct transforms
-// evaluate one angle per (row, column) pair. Every call of the platform's cosine and sine made
-// by the loaded library is counted here: under an ELF loader this program defines cos, sin and
-// sincos itself and exports them, so the library's references bind to them, and each passes the
-// call on to the C library's own; on Windows the library's import slots for msvcrt.dll's cos
-// and sin are pointed at counting wrappers once the DLL is loaded.
+// evaluate one angle per (row, column) pair; the batches share each angle among their lines. Every
+// call of the platform's cosine and sine made by the loaded library is counted here: under an ELF
+// loader this program defines cos, sin and sincos itself and exports them, so the library's
+// references bind to them, and each passes the call on to the C library's own; on Windows the
+// library's import slots for msvcrt.dll's cos and sin are pointed at counting wrappers once the DLL
+// is loaded.
 #include "spectra_env.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,95 @@ TEST(TrigCount, DirectEvaluatesEveryPairOnce) {
             const long want = n > 0 ? static_cast<long>(n) * n : 0;
             EXPECT_EQ(got.evaluations, want) << t.name << " n=" << n;
             EXPECT_EQ(got.cos, got.sin) << t.name << " n=" << n << ": cos and sin unpaired";
+        }
+    }
+}
+
+// The batches: every angle's cosine and sine serves a group of lines. A radix-2 batch needs
+// each of the n/2 angles at least once and may make at most n/2 evaluations per eight lines; a
+// direct batch on eight lines no more than the n^2 of one single call. Lines end to end,
+// interleaved, and strided with gaps.
+struct batch_layout {
+    const char *name;
+    int32_t stride; // 0 for count
+    int32_t dist;   // 0 for n times the stride
+    int32_t gap;    // added to a stride other than 1 and to the distance
+};
+const batch_layout batch_layouts[] = {
+    {"end to end", 1, 0, 0}, {"interleaved", 0, 1, 0}, {"strided", 3, 0, 2}};
+
+// One batch on fresh random samples, out apart from in, sized for the layout.
+count_result count_batch(decltype(&::fft_many) many, int32_t n, int32_t count,
+                         const batch_layout &l) {
+    const int32_t stride = (l.stride ? l.stride : count) + (l.stride == 1 ? 0 : l.gap);
+    const int32_t dist = (l.dist ? l.dist : n * stride) + l.gap;
+    const size_t size = static_cast<size_t>(count - 1) * static_cast<size_t>(dist) +
+                        static_cast<size_t>(n - 1) * static_cast<size_t>(stride) + 1;
+    const Samples in = random_samples(static_cast<int>(size), static_cast<uint64_t>(n) + 3u);
+    Samples out(in.size());
+    return count_calls([&] { many(in.data(), out.data(), n, count, stride, dist); });
+}
+
+TEST(TrigCount, BatchesShareEachAngleAmongTheirLines) {
+    ASSERT_TRUE(counting_installed());
+    const struct {
+        const char *name;
+        decltype(&::fft_many) spectra_api::*many;
+        bool radix2;
+    } batches[] = {{"fft_many", &spectra_api::fft_many, true},
+                   {"ifft_many", &spectra_api::ifft_many, true},
+                   {"dft_many", &spectra_api::dft_many, false},
+                   {"idft_many", &spectra_api::idft_many, false}};
+    for (const auto &t : batches) {
+        const std::vector<int32_t> lengths =
+            t.radix2 ? std::vector<int32_t>{1, 2, 8, 16, 64, 1024, 1 << 14}
+                     : std::vector<int32_t>{1, 3, 16, 37};
+        for (int32_t n : lengths) {
+            for (int32_t count : {1, 7, 8, 9, 16, 17, 40}) {
+                for (const batch_layout &l : batch_layouts) {
+                    const count_result got = count_batch(lib.*t.many, n, count, l);
+                    const long once = t.radix2 ? (n == 1 ? 0 : n / 2) : static_cast<long>(n) * n;
+                    const long groups = (count + 7) / 8;
+                    const std::string what = std::string(t.name) + " " + l.name +
+                                             " n=" + std::to_string(n) +
+                                             " count=" + std::to_string(count);
+                    EXPECT_GE(got.evaluations, once) << what;
+                    EXPECT_LE(got.evaluations, groups * once) << what;
+                    EXPECT_EQ(got.cos, got.sin) << what << ": cos and sin unpaired";
+                }
+            }
+        }
+    }
+}
+
+TEST(TrigCount, BatchesOutsideTheContractEvaluateNothing) {
+    ASSERT_TRUE(counting_installed());
+    const Samples in = random_samples(64, 1);
+    Samples out(in.size());
+    const struct {
+        int32_t n, count, stride, dist;
+        bool radix2_only;
+    } shapes[] = {{0, 4, 1, 4, false}, {-2, 4, 1, 4, false}, {4, 0, 1, 4, false},
+                  {4, 2, 0, 4, false}, {4, 2, 1, -1, false}, {6, 2, 1, 6, true},
+                  {12, 1, 1, 12, true}};
+    const struct {
+        const char *name;
+        decltype(&::fft_many) spectra_api::*many;
+        bool radix2;
+    } batches[] = {{"fft_many", &spectra_api::fft_many, true},
+                   {"ifft_many", &spectra_api::ifft_many, true},
+                   {"dft_many", &spectra_api::dft_many, false},
+                   {"idft_many", &spectra_api::idft_many, false}};
+    for (const auto &t : batches) {
+        for (const auto &s : shapes) {
+            if (s.radix2_only && !t.radix2) {
+                continue;
+            }
+            const count_result got = count_calls(
+                [&] { (lib.*t.many)(in.data(), out.data(), s.n, s.count, s.stride, s.dist); });
+            EXPECT_EQ(got.evaluations + got.sin, 0)
+                << t.name << " n=" << s.n << " count=" << s.count << " stride=" << s.stride
+                << " dist=" << s.dist;
         }
     }
 }

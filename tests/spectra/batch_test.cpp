@@ -1,0 +1,258 @@
+// The batched transforms against the single calls and the step-by-step reference, line by line
+// and bit for bit: lines end to end, interleaved, and strided with gaps, in place and apart. The
+// samples between the lines and around the batch hold sentinel bit patterns that must survive,
+// `in` must come back unchanged when out is apart, and every shape outside the contract must
+// touch nothing. Natively for both kernel sets, and in both Windows builds.
+#include "reference.h"
+#include "spectra_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Many = decltype(&::fft_many);
+
+struct batch_fn {
+    const char *name;
+    Many spectra_api::*many;
+    // The single call on one line of n samples: in is the work area for the radix-2 ones.
+    void (*single)(fft_complex *in, fft_complex *out, int n);
+    void (*reference)(fft_complex *in, fft_complex *out, int n);
+    bool radix2;
+};
+
+void lib_fft(fft_complex *in, fft_complex *out, int n) {
+    lib.fft(in, out, n);
+}
+void lib_ifft(fft_complex *in, fft_complex *out, int n) {
+    lib.ifft(in, out, n);
+}
+void lib_dft(fft_complex *in, fft_complex *out, int n) {
+    lib.dft(in, out, n);
+}
+void lib_idft(fft_complex *in, fft_complex *out, int n) {
+    lib.idft(in, out, n);
+}
+void ref_dft_line(fft_complex *in, fft_complex *out, int n) {
+    ref_dft(in, out, n);
+}
+void ref_idft_line(fft_complex *in, fft_complex *out, int n) {
+    ref_idft(in, out, n);
+}
+
+const batch_fn batch_fns[] = {
+    {"fft_many", &spectra_api::fft_many, lib_fft, ref_fft, true},
+    {"ifft_many", &spectra_api::ifft_many, lib_ifft, ref_ifft, true},
+    {"dft_many", &spectra_api::dft_many, lib_dft, ref_dft_line, false},
+    {"idft_many", &spectra_api::idft_many, lib_idft, ref_idft_line, false},
+};
+
+// A NaN whose payload no arithmetic produces; different ones in in and out.
+constexpr uint64_t in_sentinel = 0x7ff4dead0000beefull;
+constexpr uint64_t out_sentinel = 0xfff5beef0000deadull;
+
+fft_complex sentinel(uint64_t bits) {
+    fft_complex v;
+    std::memcpy(&v.re, &bits, sizeof bits);
+    std::memcpy(&v.im, &bits, sizeof bits);
+    return v;
+}
+
+bool same(const fft_complex &a, const fft_complex &b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct shape {
+    const char *layout;
+    int32_t n;
+    int32_t count;
+    int32_t stride;
+    int32_t dist;
+};
+
+size_t index_of(const shape &s, int32_t line, int32_t k) {
+    return static_cast<size_t>(line) * static_cast<size_t>(s.dist) +
+           static_cast<size_t>(k) * static_cast<size_t>(s.stride);
+}
+
+// Room for every sample of the batch and a margin after it.
+size_t extent(const shape &s) {
+    return index_of(s, s.count - 1, s.n - 1) + 1 + 7;
+}
+
+std::string describe(const batch_fn &f, const shape &s, bool in_place) {
+    return std::string(f.name) + " " + s.layout + " n=" + std::to_string(s.n) +
+           " count=" + std::to_string(s.count) + " stride=" + std::to_string(s.stride) +
+           " dist=" + std::to_string(s.dist) + (in_place ? " in place" : " apart");
+}
+
+// One call of the batch; each line of out against the single call and the reference on the same
+// samples, every other sample of out and all of in checked unchanged.
+void check_batch(const batch_fn &f, const shape &s, bool in_place, uint64_t seed) {
+    const std::string what = describe(f, s, in_place);
+    const size_t size = extent(s);
+    std::vector<fft_complex> in(size, sentinel(in_sentinel));
+    std::vector<fft_complex> out(size, sentinel(out_sentinel));
+    std::vector<bool> in_line(size, false);
+    const Samples values = random_samples(s.n * s.count, seed);
+    for (int32_t i = 0; i < s.count; ++i) {
+        for (int32_t k = 0; k < s.n; ++k) {
+            in[index_of(s, i, k)] = values[static_cast<size_t>(i) * s.n + k];
+            in_line[index_of(s, i, k)] = true;
+        }
+    }
+    const std::vector<fft_complex> before = in;
+    fft_complex *to = in_place ? in.data() : out.data();
+    (lib.*f.many)(in.data(), to, s.n, s.count, s.stride, s.dist);
+
+    long wrong_lines = 0;
+    for (int32_t i = 0; i < s.count; ++i) {
+        Samples line(values.begin() + static_cast<long>(i) * s.n,
+                     values.begin() + static_cast<long>(i + 1) * s.n);
+        Samples single_in = line;
+        Samples single(line.size());
+        f.single(single_in.data(), single.data(), s.n);
+        Samples ref_in = line;
+        Samples ref(line.size());
+        f.reference(ref_in.data(), ref.data(), s.n);
+        for (int32_t k = 0; k < s.n; ++k) {
+            const fft_complex &got = to[index_of(s, i, k)];
+            if (!same(got, single[k]) || !same(got, ref[k])) {
+                if (wrong_lines++ < 3) {
+                    ADD_FAILURE() << what << ": line " << i << " sample " << k << " is (" << got.re
+                                  << ", " << got.im << "), the single call gives (" << single[k].re
+                                  << ", " << single[k].im << "), the reference (" << ref[k].re
+                                  << ", " << ref[k].im << ")";
+                }
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(wrong_lines, 0) << what << ": lines unlike the single call's";
+
+    long touched = 0;
+    for (size_t j = 0; j < size; ++j) {
+        const bool kept_out = in_place || in_line[j] ? true : same(out[j], sentinel(out_sentinel));
+        const bool kept_in = in_place && in_line[j] ? true : same(in[j], before[j]);
+        if (!kept_out || !kept_in) {
+            if (touched++ < 3) {
+                ADD_FAILURE() << what << ": index " << j
+                              << (in_line[j] ? " (a sample of in)" : " (between lines)")
+                              << " changed";
+            }
+        }
+    }
+    EXPECT_EQ(touched, 0) << what << ": samples changed that must not be";
+}
+
+// Lines end to end, interleaved (odd and even counts: the AVX rows take even ones), and
+// strided layouts with gaps between samples and between lines.
+std::vector<shape> shapes_for(int32_t n, const int32_t *counts, size_t count_of_counts) {
+    std::vector<shape> shapes;
+    for (size_t c = 0; c < count_of_counts; ++c) {
+        const int32_t count = counts[c];
+        shapes.push_back({"end to end", n, count, 1, n});
+        shapes.push_back({"interleaved", n, count, count, 1});
+        shapes.push_back({"end to end with gaps", n, count, 1, n + 3});
+        shapes.push_back({"strided with gaps", n, count, 3, 3 * n + 2});
+        shapes.push_back({"interleaved with gaps", n, count, count + 2, 1});
+    }
+    return shapes;
+}
+
+using Batch = ::testing::Test;
+
+TEST_F(Batch, Radix2LinesMatchTheSingleCallsAndTheReference) {
+    // Counts across the groups of lines that share twiddles (8 and 16), lengths below and
+    // across the walk's smallest (16) and the reordering's tiles (256).
+    const int32_t counts[] = {1, 2, 7, 17, 40};
+    for (const batch_fn &f : batch_fns) {
+        if (!f.radix2) {
+            continue;
+        }
+        for (int32_t n : {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 2048}) {
+            for (const shape &s : shapes_for(n, counts, std::size(counts))) {
+                for (bool in_place : {false, true}) {
+                    check_batch(f, s, in_place, static_cast<uint64_t>(n) * 131u + s.count);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Batch, Radix2LongLines) {
+    const shape shapes[] = {{"one long line", 1 << 20, 1, 1, 1 << 20},
+                            {"long interleaved", 1 << 16, 6, 6, 1},
+                            {"long interleaved", 1 << 15, 5, 5, 1},
+                            {"long end to end", 1 << 16, 9, 1, 1 << 16},
+                            // 8 MiB and more of short lines: out is streamed past the caches.
+                            {"many short lines", 256, 2049, 1, 256}};
+    for (const batch_fn &f : batch_fns) {
+        if (!f.radix2) {
+            continue;
+        }
+        for (const shape &s : shapes) {
+            for (bool in_place : {false, true}) {
+                check_batch(f, s, in_place, static_cast<uint64_t>(s.n) + s.count);
+            }
+        }
+    }
+}
+
+TEST_F(Batch, DirectLinesMatchTheSingleCallsAndTheReference) {
+    const int32_t counts[] = {1, 3, 8, 11};
+    for (const batch_fn &f : batch_fns) {
+        if (f.radix2) {
+            continue;
+        }
+        for (int32_t n : {1, 2, 3, 5, 16, 37, 64}) {
+            for (const shape &s : shapes_for(n, counts, std::size(counts))) {
+                check_batch(f, s, false, static_cast<uint64_t>(n) * 17u + s.count);
+            }
+        }
+    }
+}
+
+TEST_F(Batch, ShapesOutsideTheContractTouchNothing) {
+    const struct {
+        int32_t n, count, stride, dist;
+        bool radix2_only;
+    } shapes[] = {
+        {0, 4, 1, 4, false},  {-1, 4, 1, 4, false},        {INT32_MIN, 4, 1, 4, false},
+        {4, 0, 1, 4, false},  {4, -3, 1, 4, false},        {4, INT32_MIN, 1, 4, false},
+        {4, 2, 0, 4, false},  {4, 2, -1, 4, false},        {4, 2, INT32_MIN, 4, false},
+        {4, 2, 1, -1, false}, {4, 2, 1, INT32_MIN, false}, {3, 2, 1, 3, true},
+        {6, 2, 1, 6, true},   {12, 1, 1, 12, true},        {INT32_MAX, 1, 1, 0, true},
+    };
+    for (const batch_fn &f : batch_fns) {
+        for (const auto &s : shapes) {
+            if (s.radix2_only && !f.radix2) {
+                continue;
+            }
+            const std::string what = std::string(f.name) + " n=" + std::to_string(s.n) +
+                                     " count=" + std::to_string(s.count) +
+                                     " stride=" + std::to_string(s.stride) +
+                                     " dist=" + std::to_string(s.dist);
+            const Samples start = random_samples(64, 99);
+            Samples in = start;
+            std::vector<fft_complex> out(64, sentinel(out_sentinel));
+            (lib.*f.many)(in.data(), out.data(), s.n, s.count, s.stride, s.dist);
+            EXPECT_EQ(std::memcmp(in.data(), start.data(), 64 * sizeof start[0]), 0) << what;
+            for (const fft_complex &v : out) {
+                ASSERT_TRUE(same(v, sentinel(out_sentinel))) << what << ": out written";
+            }
+            if (f.radix2) {
+                (lib.*f.many)(in.data(), in.data(), s.n, s.count, s.stride, s.dist);
+                EXPECT_EQ(std::memcmp(in.data(), start.data(), 64 * sizeof start[0]), 0)
+                    << what << " in place";
+            }
+        }
+    }
+}
+
+} // namespace
