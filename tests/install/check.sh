@@ -472,7 +472,7 @@ pip)
             PIP_CONFIG_FILE=/dev/null bash -euo pipefail -c "$1" 2>&1 </dev/null)
     }
     out=$(run_readme "$pip_lines") || fail "the README's pip lines failed:"$'\n'"$out"
-    [ "$(tail -n 1 <<<"$out")" = 42 ] || fail "the README's pip lines printed:"$'\n'"$out"
+    [ "$(tail -n 1 <<<"$out")" = "$EXPECTED_VERSION" ] || fail "the README's pip lines printed:"$'\n'"$out"
     venv=$home/.venv-spectra
     site=$("$venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["purelib"])')
     # The package's files, each of the source's, with the compiled files pip adds beside them.
