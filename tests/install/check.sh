@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks of the installed tree, one per CTest test:
 #   check.sh stage|layout|pkgconfig|cmake-package|build-tree|lua|man|luarocks|python|
-#            uninstall|root-then-user
+#            python-home|pip|uninstall|root-then-user
 # CTest passes the folders, tools and versions in the environment (see CMakeLists.txt).
 set -euo pipefail
 
@@ -60,11 +60,21 @@ $DATADIR/lua/5.1/spectra.lua
 $example
 $docdir/copyright
 $docdir/changelog.gz
-$PYTHON_DIR/spectra/__init__.py
-$PYTHON_DIR/spectra/py.typed
 END
     for f in $exports; do echo "$MANDIR/man3/$f.3.gz -> spectra.3.gz"; done
-    [ -z "$PYTHON_CACHE_TAG" ] || echo "$PYTHON_DIR/spectra/__pycache__/__init__.$PYTHON_CACHE_TAG.pyc"
+    [ "$PYTHON_MODULE" = 1 ] || return 0
+    local file
+    for file in $(module_files); do
+        echo "$PYTHON_DIR/$file"
+        [[ -z $PYTHON_CACHE_TAG || $file != *.py ]] ||
+            echo "$PYTHON_DIR/$(dirname "$file")/__pycache__/$(basename "$file" .py).$PYTHON_CACHE_TAG.pyc"
+    done
+}
+
+# The Python package's files in the source tree, relative to python/: its modules and
+# py.typed, which every install (CMake's, pip's, the Debian package's) carries.
+module_files() {
+    (cd "$SOURCE_ROOT/python" && find spectra \( -name '*.py' -o -name py.typed \) -printf '%p\n' | sort)
 }
 
 # Compares a listing (same form as the manifest) with the manifest, both ways.
@@ -108,6 +118,19 @@ check_elf() {
         fi
     done
 }
+
+# The README's fenced block after the line that matches $1, as the README has it.
+readme_block() {
+    awk -v start="$1" '$0 ~ start { found = 1 } found && /^```/ { n++; next }
+        found && n == 1 { print } n == 2 { exit }' "$SOURCE_ROOT/README.md"
+}
+
+# The README's lines run with Debian's own PATH: no other Python, no tools of this machine's
+# own (which may write into the home folder).
+debian_path=/usr/local/bin:/usr/bin:/bin
+# The file of the module and the one libspectra in a Python process's memory: the lines
+# printed by python -c "$probe".
+probe='import spectra; print(spectra.__file__); print(*{l.split()[-1] for l in open("/proc/self/maps") if "libspectra" in l})'
 
 # Runs the staged scriptrun on a script in a fresh folder (it writes tmp.lua there);
 # sets out and err.
@@ -322,10 +345,6 @@ END
     # root in CI and by a user in install.root-then-user. A sanitized library does not load
     # into luajit.
     [[ $CONSUMER_LDFLAGS == *-fsanitize=* ]] && exit 0
-    readme_block() { # the fenced block after the line that matches $1
-        awk -v start="$1" '$0 ~ start { found = 1 } found && /^```/ { n++; next }
-            found && n == 1 { print } n == 2 { exit }' "$SOURCE_ROOT/README.md"
-    }
     lines=$(readme_block '^[*][*]LuaRocks[*][*]')
     removal=$(readme_block '^[*][*]Removal[*][*]' | grep '^luarocks ')
     [[ $lines == *"luarocks "*" make "* && $removal == *" remove "* ]] ||
@@ -351,6 +370,7 @@ END
 python)
     scratch
     [[ $CONSUMER_LDFLAGS != *-fsanitize=* ]] || { echo "skipped: a sanitized library"; exit 77; }
+    [ "$PYTHON_MODULE" = 1 ] || { echo "skipped: SPECTRA_PYTHON_MODULE is off"; exit 77; }
     # The staged module, found as under a prefix of one's own (PYTHONPATH), with the library
     # found by its SONAME; -B: the layout check lists every file of the stage.
     printf '%s\n' 'import spectra' \
@@ -373,6 +393,112 @@ python)
     fi
     ;;
 
+python-home)
+    # The README's lines for the module under $HOME/.local as they stand, in a home folder of
+    # their own, with no other way to the library (no LD_LIBRARY_PATH, no SPECTRA_LIBRARY): the
+    # install, PYTHONPATH and the import, then the removal, which leaves the home folder empty.
+    # The module must take the library of its own prefix, also where another libspectra.so.1
+    # is installed (in /usr/local, say), which would be found first by its SONAME.
+    scratch
+    keep_manifest
+    [[ $CONSUMER_LDFLAGS != *-fsanitize=* ]] || { echo "skipped: a sanitized library"; exit 77; }
+    [ "$PYTHON_MODULE" = 1 ] || { echo "skipped: SPECTRA_PYTHON_MODULE is off"; exit 77; }
+    # shellcheck disable=SC2016 # the README's own text, $HOME unexpanded
+    install_line=$(readme_block '^[*][*]Source install[*][*]' | grep -F -- '--prefix "$HOME/.local"' || true)
+    python_lines=$(readme_block '^The source install carries the Python module')
+    # shellcheck disable=SC2016
+    removal=$(readme_block '^[*][*]Removal[*][*]' | grep -F -- '-D PREFIX="$HOME/.local"' || true)
+    [[ $install_line == "cmake --install build "* && $python_lines == *PYTHONPATH=* &&
+        $python_lines == *"import spectra"* && $removal == *cmake_uninstall.cmake* ]] ||
+        fail "the README has no lines for the module under \$HOME/.local:"$'\n'"$install_line"$'\n'"$python_lines"$'\n'"$removal"
+    others=$(/sbin/ldconfig -p | grep -F libspectra.so || true)
+    echo "libspectra in the linker cache: ${others:-none}"
+    home=$tmp/home
+    mkdir -p "$home" "$tmp/cwd"
+    # The README's "build" is the build folder under test.
+    ln -s "$BUILD_DIR" "$tmp/cwd/build"
+    run_readme() { # the lines, run as the README's reader would, in the home folder's shell
+        (cd "$tmp/cwd" && env -u SPECTRA_LIBRARY -u LD_LIBRARY_PATH -u PYTHONPATH -u PYTHONHOME \
+            -u PYTHONDONTWRITEBYTECODE HOME="$home" PATH="$debian_path" bash -euo pipefail -c "$1" 2>&1 </dev/null)
+    }
+    out=$(run_readme "{"$'\n'"$install_line"$'\n'"} >/dev/null"$'\n'"$python_lines"$'\n'"/usr/bin/python3 -c '$probe'") ||
+        fail "the README's lines for \$HOME/.local failed:"$'\n'"$out"
+    mapfile -t lines < <(tail -n 3 <<<"$out")
+    [ "${lines[0]}" = 42 ] || fail "the README's import printed:"$'\n'"$out"
+    [ "${lines[1]}" = "$home/.local/$PYTHON_DIR/spectra/__init__.py" ] || fail "spectra came from ${lines[1]}"
+    [ "$(readlink -f "${lines[2]}")" = "$(readlink -f "$home/.local/$LIBDIR/$lib_file")" ] ||
+        fail "the module under \$HOME/.local loaded '${lines[2]}', not \$HOME/.local/$LIBDIR/$lib_file"
+    # Another libspectra.so.1 that the SONAME search finds first (as it would one installed in
+    # /usr/local): the module still takes its own prefix's.
+    mkdir "$tmp/other"
+    cp "$home/.local/$LIBDIR/$lib_file" "$tmp/other/libspectra.so.$SO_VERSION"
+    out=$(run_readme "export LD_LIBRARY_PATH=$tmp/other"$'\n'"$python_lines"$'\n'"/usr/bin/python3 -c '$probe'") ||
+        fail "the README's lines with another libspectra first on the search path failed:"$'\n'"$out"
+    loaded=$(tail -n 1 <<<"$out")
+    [ "$(readlink -f "$loaded")" = "$(readlink -f "$home/.local/$LIBDIR/$lib_file")" ] ||
+        fail "with another libspectra first on the search path, the module loaded '$loaded'"
+    rm -r "$tmp/other"
+    out=$(run_readme "$removal") || fail "the README's removal failed:"$'\n'"$out"
+    left=$(find "$home" -mindepth 1)
+    [ -z "$left" ] || fail "left in the home folder by the README's lines:"$'\n'"$left"
+    ;;
+
+pip)
+    # The README's pip lines as they stand, in a home folder of their own and in a copy of
+    # python/ (pip builds in the folder it is given), with the staged library on the linker's
+    # path: offline, with Debian's setuptools, into a venv that sees Debian's numpy. The venv
+    # holds the package's files and its metadata with the project's version; the removal
+    # takes it all.
+    scratch
+    [[ $CONSUMER_LDFLAGS != *-fsanitize=* ]] || { echo "skipped: a sanitized library"; exit 77; }
+    pip_lines=$(readme_block '^[*][*]pip[*][*]')
+    # shellcheck disable=SC2088 # the README's own text, ~ unexpanded
+    removal=$(readme_block '^[*][*]Removal[*][*]' | grep -F '~/.venv-spectra' || true)
+    [[ $pip_lines == *"pip install --no-build-isolation --no-index ./python"* && $removal == "rm "* ]] ||
+        fail "the README has no pip lines:"$'\n'"$pip_lines"$'\n'"$removal"
+    for module in venv ensurepip; do
+        "$PYTHON" -c "import $module" 2>/dev/null || fail "$PYTHON has no $module: apt-get install python3-venv"
+    done
+    "$PYTHON" -m pip --version >/dev/null 2>&1 || fail "$PYTHON has no pip: apt-get install python3-pip"
+    home=$tmp/home
+    mkdir -p "$home" "$tmp/src"
+    tar -C "$SOURCE_ROOT" --exclude=__pycache__ --exclude=python/build --exclude='*.egg-info' \
+        -cf - python | tar -C "$tmp/src" -xf -
+    # pip as it comes: none of this machine's pip settings (a folder of wheels, say).
+    no_pip_settings=()
+    for name in $(compgen -e); do [[ $name != PIP_* ]] || no_pip_settings+=(-u "$name"); done
+    run_readme() {
+        (cd "$tmp/src" && env -u SPECTRA_LIBRARY -u PYTHONPATH -u PYTHONHOME -u VIRTUAL_ENV \
+            "${no_pip_settings[@]}" HOME="$home" PATH="$debian_path" LD_LIBRARY_PATH="$STAGE/$LIBDIR" \
+            PIP_CONFIG_FILE=/dev/null bash -euo pipefail -c "$1" 2>&1 </dev/null)
+    }
+    out=$(run_readme "$pip_lines") || fail "the README's pip lines failed:"$'\n'"$out"
+    [ "$(tail -n 1 <<<"$out")" = "$EXPECTED_VERSION" ] || fail "the README's pip lines printed:"$'\n'"$out"
+    venv=$home/.venv-spectra
+    site=$("$venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["purelib"])')
+    # The package's files, each of the source's, with the compiled files pip adds beside them.
+    have=$(cd "$site" && find spectra ! -type d ! -path '*/__pycache__/*' | sort)
+    [ "$have" = "$(module_files)" ] ||
+        fail "pip installed other files:"$'\n'"$(diff <(module_files) <(echo "$have"))"
+    metadata=$site/spectra-$EXPECTED_VERSION.dist-info/METADATA
+    [ -f "$metadata" ] || fail "no spectra-$EXPECTED_VERSION.dist-info: $(ls "$site")"
+    grep -qx "Version: $EXPECTED_VERSION" "$metadata" || fail "METADATA: $(grep '^Version' "$metadata")"
+    grep -qE '^Requires-Dist: numpy( |$)' "$metadata" || fail "METADATA does not require numpy"
+    [ "$(wc -l < "$site/spectra-$EXPECTED_VERSION.dist-info/top_level.txt")" -eq 1 ] ||
+        fail "the wheel has other top-level names: $(cat "$site/spectra-$EXPECTED_VERSION.dist-info/top_level.txt")"
+    # The venv's module, Debian's numpy, and the library found by its SONAME.
+    out=$(run_readme "\"$venv/bin/python\" -c '$probe; import numpy; print(numpy.__file__)'") ||
+        fail "the venv's module did not run:"$'\n'"$out"
+    mapfile -t got <<<"$out"
+    [ "${got[0]}" = "$site/spectra/__init__.py" ] || fail "spectra came from ${got[0]}"
+    [ "$(readlink -f "${got[1]}")" = "$(readlink -f "$STAGE/$LIBDIR/$lib_file")" ] ||
+        fail "the venv's module loaded '${got[1]}', not the staged library"
+    [[ ${got[2]} == /usr/lib/python3/dist-packages/numpy/* ]] || fail "numpy came from ${got[2]}"
+    out=$(run_readme "$removal") || fail "the README's removal failed:"$'\n'"$out"
+    left=$(find "$home" -mindepth 1)
+    [ -z "$left" ] || fail "left by the README's removal:"$'\n'"$left"
+    ;;
+
 uninstall)
     scratch
     keep_manifest
@@ -387,7 +513,7 @@ uninstall)
     "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
     [ -x "$prefix/$BINDIR/scriptrun" ] || fail "the install put nothing in place"
     # Python's first import of the module writes nothing there: it finds the module compiled.
-    env -u PYTHONDONTWRITEBYTECODE PYTHONPATH="$prefix/$PYTHON_DIR" "$PYTHON" -c \
+    [ "$PYTHON_MODULE" != 1 ] || env -u PYTHONDONTWRITEBYTECODE PYTHONPATH="$prefix/$PYTHON_DIR" "$PYTHON" -c \
         'import importlib.util as u; s = u.find_spec("spectra"); s.loader.get_code("spectra")' ||
         fail "$PYTHON cannot read the installed module"
     "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" >"$tmp/uninstall.log" ||
