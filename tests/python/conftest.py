@@ -57,12 +57,12 @@ def assert_same_bits(got, want, what):
     batched exports' and the single calls' differ), which IEEE 754 leaves open."""
     assert got.dtype == np.complex128, f"{what}: dtype {got.dtype}"
     assert got.shape == want.shape, f"{what}: shape {got.shape}, want {want.shape}"
-    g, w = got.view(np.float64).ravel(), want.view(np.float64).ravel()
-    both_nan = np.isnan(g) & np.isnan(w)
-    diff = np.flatnonzero((bits(got).ravel() != bits(want).ravel()) & ~both_nan)
+    g, w = bits(got).ravel(), bits(want).ravel()
+    both_nan = np.isnan(g.view(np.float64)) & np.isnan(w.view(np.float64))
+    diff = np.flatnonzero((g != w) & ~both_nan)
     if diff.size:
         first = diff[0]
-        have, should = got.view(np.float64).ravel()[first], want.view(np.float64).ravel()[first]
+        have, should = g.view(np.float64)[first], w.view(np.float64)[first]
         raise AssertionError(
             f"{what}: {diff.size} of {got.size * 2} doubles differ, first at double {first}: "
             f"{have!r} against {should!r}"
