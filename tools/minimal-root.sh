@@ -30,10 +30,11 @@ run() { # what, then the command; its output goes to the log, whose end is shown
 }
 
 # mmdebstrap itself, when missing (as tools/deps.sh would, but logged beside DIR, not in the
-# tree).
+# tree); a machine's image may come without package lists.
 if ! command -v mmdebstrap >/dev/null; then
-    run "installing mmdebstrap" env DEBIAN_FRONTEND=noninteractive \
-        apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends mmdebstrap
+    apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+    run "updating the package lists" "${apt[@]}" update
+    run "installing mmdebstrap" "${apt[@]}" install -y --no-install-recommends mmdebstrap
 fi
 
 # The first bookworm mirror of the host's own sources (deb822 or one-line form), and its
