@@ -7,12 +7,8 @@ function(scriptrun_resources target)
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/resources)
   file(MAKE_DIRECTORY ${gen})
   # The version record's numbers and text, from the root CMakeLists.txt.
-  set(tweak ${PROJECT_VERSION_TWEAK})
-  if(tweak STREQUAL "")
-    set(tweak 0)
-  endif()
   file(CONFIGURE OUTPUT ${gen}/scriptrun_version.h @ONLY CONTENT [[
-#define SCRIPTRUN_FILEVERSION @PROJECT_VERSION_MAJOR@,@PROJECT_VERSION_MINOR@,@PROJECT_VERSION_PATCH@,@tweak@
+#define SCRIPTRUN_FILEVERSION @SCRIPTRUN_FILE_VERSION@
 #define SCRIPTRUN_VERSION_TEXT "@SCRIPTRUN_VERSION_TEXT@"
 ]])
   add_custom_command(

@@ -37,7 +37,9 @@ symbols() {
     exports=$(sed -n 's/^[[:space:]]\+\([A-Za-z_][A-Za-z0-9_]*\) @[0-9]\+.*/\1/p' "$src/spectra/spectra.def" | sort)
     listed=$(sed -n 's/^ \([A-Za-z0-9_]*\)@Base \(.*\)$/\1 \2/p' "$src/debian/libspectra1.symbols" | sort)
     [ "$(wc -l <<<"$exports")" -eq 13 ] || { echo "spectra.def: $exports"; return 1; }
-    diff <(sed "s/\$/ $version/" <<<"$exports") <(echo "$listed")
+    # Each export named once, with the version that added it: the batches came with 1.1.0.0,
+    # the rest with the first release.
+    diff <(sed -E "s/_many\$/_many 1.1.0.0/; / /!s/\$/ 1.0.0.1/" <<<"$exports" | sort) <(echo "$listed")
 }
 
 check "debian/changelog: the project's version and release date" changelog
