@@ -51,7 +51,8 @@ void dft(const fft_complex *in, fft_complex *out, int32_t n);
 void idft(const fft_complex *in, fft_complex *out, int32_t n);
 
 /* Batches: count lines of n samples in one call, each line with exactly the bits of the single
- * call on it. Sample k (0 <= k < n) of line i (0 <= i < count) is at index i * dist + k * stride,
+ * call on it (a NaN where the single call has one, its sign and payload the processor's).
+ * Sample k (0 <= k < n) of line i (0 <= i < count) is at index i * dist + k * stride,
  * in in and in out alike: lines end to end are stride 1, dist n (the rows of a row-major array),
  * interleaved lines stride count, dist 1 (its columns). Any stride >= 1 and dist >= 0 works as long
  * as no two lines share a sample (the caller's duty); samples outside the lines are never

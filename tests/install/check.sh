@@ -278,7 +278,7 @@ man)
         [ ! -s "$tmp/warnings" ] || fail "$page:"$'\n'"$(cat "$tmp/warnings")"
         [ -s "$tmp/page" ] || fail "$page renders as nothing"
     done
-    # The library page has an entry for each of the nine functions.
+    # The library page has an entry for each function of the export list.
     for f in $exports; do
         grep -qE "^ {7}$f\(" "$tmp/page" || fail "spectra.3 has no entry for $f"
         # man 3 NAME leads to the library's page for each export.
