@@ -250,16 +250,18 @@ count_result count_batch(decltype(&::fft_many) many, int32_t n, int32_t count,
     return count_calls([&] { many(in.data(), out.data(), n, count, stride, dist); });
 }
 
+// The four batch calls, and whether each is a radix-2 one.
+const struct {
+    const char *name;
+    decltype(&::fft_many) spectra_api::*many;
+    bool radix2;
+} batches[] = {{"fft_many", &spectra_api::fft_many, true},
+               {"ifft_many", &spectra_api::ifft_many, true},
+               {"dft_many", &spectra_api::dft_many, false},
+               {"idft_many", &spectra_api::idft_many, false}};
+
 TEST(TrigCount, BatchesShareEachAngleAmongTheirLines) {
     ASSERT_TRUE(counting_installed());
-    const struct {
-        const char *name;
-        decltype(&::fft_many) spectra_api::*many;
-        bool radix2;
-    } batches[] = {{"fft_many", &spectra_api::fft_many, true},
-                   {"ifft_many", &spectra_api::ifft_many, true},
-                   {"dft_many", &spectra_api::dft_many, false},
-                   {"idft_many", &spectra_api::idft_many, false}};
     for (const auto &t : batches) {
         const std::vector<int32_t> lengths =
             t.radix2 ? std::vector<int32_t>{1, 2, 8, 16, 64, 1024, 1 << 14}
@@ -292,14 +294,6 @@ TEST(TrigCount, BatchesOutsideTheContractEvaluateNothing) {
     } shapes[] = {{0, 4, 1, 4, false}, {-2, 4, 1, 4, false}, {4, 0, 1, 4, false},
                   {4, 2, 0, 4, false}, {4, 2, 1, -1, false}, {6, 2, 1, 6, true},
                   {12, 1, 1, 12, true}};
-    const struct {
-        const char *name;
-        decltype(&::fft_many) spectra_api::*many;
-        bool radix2;
-    } batches[] = {{"fft_many", &spectra_api::fft_many, true},
-                   {"ifft_many", &spectra_api::ifft_many, true},
-                   {"dft_many", &spectra_api::dft_many, false},
-                   {"idft_many", &spectra_api::idft_many, false}};
     for (const auto &t : batches) {
         for (const auto &s : shapes) {
             if (s.radix2_only && !t.radix2) {
