@@ -220,18 +220,6 @@ TEST_F(Batch, DirectLinesMatchTheSingleCallsAndTheReference) {
     }
 }
 
-double from_bits(uint64_t bits) {
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-uint64_t bits_of(double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
 // Every finite and infinite result has the single call's bits, and a NaN stands where the single
 // call has one. Which NaN comes out where two meet in a sum follows the order in which the
 // compiler put the operands, which IEEE 754 leaves open, so its sign and payload are not held.

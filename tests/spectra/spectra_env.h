@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +26,19 @@ inline const ::testing::Environment *const load_spectra =
     ::testing::AddGlobalTestEnvironment(new LoadSpectra);
 
 using Samples = std::vector<fft_complex>;
+
+// A double's bit pattern and back, through memory so no floating-point register touches it.
+inline uint64_t bits_of(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+inline double from_bits(uint64_t b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
 
 // n samples with parts uniform in [-1, 1), the same for the same seed.
 inline Samples random_samples(int n, uint64_t seed) {
