@@ -115,10 +115,10 @@ void BM_ifft_gsl(benchmark::State &state) {
 }
 
 void BM_fft_straightforward(benchmark::State &state) {
-    timed_in_place(state, ref_fft);
+    timed_in_place(state, ref_fft_per_butterfly);
 }
 void BM_ifft_straightforward(benchmark::State &state) {
-    timed_in_place(state, ref_ifft);
+    timed_in_place(state, ref_ifft_per_butterfly);
 }
 
 // FFTW on the same input: with a plan made once (FFTW_MEASURE) and only its execution timed, or

@@ -192,6 +192,33 @@ TEST_F(Differential, Radix2MatchesReferenceForEveryPowerOfTwo) {
     EXPECT_GT(special.nan, 0);
 }
 
+// The reference evaluates each block's cosine and sine once; evaluated again for every butterfly,
+// as the steps read, they give every bit the same, NaN payloads included.
+TEST_F(Differential, ReferenceWithOneTwiddlePerBlockHasThePerButterflyBits) {
+    using radix2_fn = void (*)(fft_complex *, fft_complex *, int);
+    const struct {
+        const char *name;
+        radix2_fn per_block, per_butterfly;
+    } forms[] = {{"fft", ref_fft, ref_fft_per_butterfly},
+                 {"ifft", ref_ifft, ref_ifft_per_butterfly}};
+    for (const auto &form : forms) {
+        for (kind k : kinds) {
+            for (int p = 0; p <= 14; p++) {
+                const int n = 1 << p;
+                std::string what =
+                    std::string(form.name) + " n=2^" + std::to_string(p) + ", " + name(k);
+                auto input = samples(k, n, 3000u + static_cast<unsigned>(p));
+                auto want_in = input;
+                std::vector<fft_complex> want(input.size()), got(input.size());
+                form.per_butterfly(want_in.data(), want.data(), n);
+                form.per_block(input.data(), got.data(), n);
+                EXPECT_SAME_BITS(got, want, what);
+                EXPECT_SAME_BITS(input, want_in, what + ", in afterwards");
+            }
+        }
+    }
+}
+
 TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
     const direct_pair pairs[] = {{"dft", ref_dft, &spectra_api::dft},
                                  {"idft", ref_idft, &spectra_api::idft}};

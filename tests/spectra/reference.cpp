@@ -22,7 +22,11 @@ bool is_pow2(int n) {
     return n > 0 && (n & (n - 1)) == 0;
 }
 
-void radix2(fft_complex *in, fft_complex *out, int n, double sign) {
+// Every butterfly of a block shares one angle. With per_butterfly the cosine and sine are
+// evaluated afresh for each butterfly, as the steps read (the benchmarks' straightforward form);
+// else once per block: the same calls on the same argument, so the same bits, in a fraction of
+// the time, which the tests need under emulators.
+void radix2(fft_complex *in, fft_complex *out, int n, double sign, bool per_butterfly) {
     if (!is_pow2(n)) {
         return;
     }
@@ -36,12 +40,16 @@ void radix2(fft_complex *in, fft_complex *out, int n, double sign) {
         m /= 2;
         int k = 0;
         while (k < n) {
+            double c = 0.0;
+            double s = 0.0;
             for (int i = 0; i < m; i++, k++) {
+                if (per_butterfly || i == 0) {
+                    int r = ref_bitr(k >> (B - 1 - j), B);
+                    double theta = r * step;
+                    c = std::cos(theta);
+                    s = std::sin(theta);
+                }
                 int p = k + m;
-                int r = ref_bitr(k >> (B - 1 - j), B);
-                double theta = r * step;
-                double c = std::cos(theta);
-                double s = std::sin(theta);
                 double tr = in[p].re * c + in[p].im * s;
                 double ti = in[p].im * c - in[p].re * s;
                 in[p].re = in[k].re - tr;
@@ -104,11 +112,19 @@ int ref_bitr(int index, int nbits) {
 }
 
 void ref_fft(fft_complex *in, fft_complex *out, int n) {
-    radix2(in, out, n, 1.0);
+    radix2(in, out, n, 1.0, false);
 }
 
 void ref_ifft(fft_complex *in, fft_complex *out, int n) {
-    radix2(in, out, n, -1.0);
+    radix2(in, out, n, -1.0, false);
+}
+
+void ref_fft_per_butterfly(fft_complex *in, fft_complex *out, int n) {
+    radix2(in, out, n, 1.0, true);
+}
+
+void ref_ifft_per_butterfly(fft_complex *in, fft_complex *out, int n) {
+    radix2(in, out, n, -1.0, true);
 }
 
 void ref_dft(const fft_complex *in, fft_complex *out, int n) {

@@ -1,6 +1,7 @@
 // A plain, slow reading of the transforms, step by step, kept as the yardstick that the library
-// must match bit for bit: one cosine and one sine per butterfly, a bit reversal per butterfly and
-// per sample, every product formed and rounded in the order the steps give.
+// must match bit for bit: a bit reversal per block of butterflies and per sample, the block's
+// cosine and sine from the C library, every product formed and rounded in the order the steps
+// give.
 #pragma once
 
 #include "spectra.h" // for the sample record alone
@@ -10,6 +11,9 @@ int ref_bitr(int index, int nbits);
 // In place in `in`, then delivered to `out` (which may be `in`); n a power of two, or <= 0.
 void ref_fft(fft_complex *in, fft_complex *out, int n);
 void ref_ifft(fft_complex *in, fft_complex *out, int n);
+// The same, with the cosine and sine evaluated again for every butterfly, as the steps read.
+void ref_fft_per_butterfly(fft_complex *in, fft_complex *out, int n);
+void ref_ifft_per_butterfly(fft_complex *in, fft_complex *out, int n);
 // Out of place, any n >= 1; n <= 0 touches nothing.
 void ref_dft(const fft_complex *in, fft_complex *out, int n);
 void ref_idft(const fft_complex *in, fft_complex *out, int n);
