@@ -240,9 +240,6 @@ fftw_array fftw_samples(std::size_t count) {
     std::memset(static_cast<void *>(p), 0, count * sizeof(fftw_complex));
     return fftw_array(p);
 }
-fft_complex *samples_of(const fftw_array &a) {
-    return reinterpret_cast<fft_complex *>(a.get());
-}
 
 // Times body(in, out) after a fresh copy of the input into in, both inside the clock.
 template <typename Body>
