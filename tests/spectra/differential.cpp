@@ -220,8 +220,12 @@ TEST_F(Differential, ReferenceWithOneTwiddlePerBlockHasThePerButterflyBits) {
 }
 
 TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
-    const direct_pair pairs[] = {{"dft", ref_dft, &spectra_api::dft},
-                                 {"idft", ref_idft, &spectra_api::idft}};
+    const struct {
+        const char *name;
+        void (*reference)(const fft_complex *, fft_complex *, int, int);
+        decltype(&::dft) spectra_api::*under_test;
+    } pairs[] = {{"dft", ref_dft_lines, &spectra_api::dft},
+                 {"idft", ref_idft_lines, &spectra_api::idft}};
     const int lengths[] = {1,   2,   3,   4,   5,    6,    7,    8,    9,    12,  15,
                            16,  17,  31,  32,  33,   60,   64,   100,  127,  128, 243,
                            256, 257, 500, 512, 1000, 1024, 1031, 1536, 1999, 2048};
@@ -234,22 +238,34 @@ TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
     const int every_kind_up_to = 2048;
 #endif
     for (const auto &pair : pairs) {
-        for (kind k : kinds) {
-            for (int n : lengths) {
-                if (k != kind::random && n > every_kind_up_to) {
-                    continue;
+        for (int n : lengths) {
+            // The reference transforms every kind's samples of this length in one call, as lines
+            // end to end, each with its own transform's bits.
+            std::vector<kind> of_n;
+            std::vector<fft_complex> inputs;
+            for (kind k : kinds) {
+                if (k == kind::random || n <= every_kind_up_to) {
+                    of_n.push_back(k);
+                    const auto input = samples(k, n, 2000u + static_cast<unsigned>(n));
+                    inputs.insert(inputs.end(), input.begin(), input.end());
                 }
+            }
+            std::vector<fft_complex> wants(inputs.size());
+            pair.reference(inputs.data(), wants.data(), n, static_cast<int>(of_n.size()));
+            for (std::size_t line = 0; line < of_n.size(); line++) {
                 std::string what =
-                    std::string(pair.name) + " n=" + std::to_string(n) + ", " + name(k);
-                const auto input = samples(k, n, 2000u + static_cast<unsigned>(n));
-                std::vector<fft_complex> want(input.size());
-                pair.reference(input.data(), want.data(), n);
+                    std::string(pair.name) + " n=" + std::to_string(n) + ", " + name(of_n[line]);
+                const auto first = static_cast<std::ptrdiff_t>(line) * n;
+                const std::vector<fft_complex> input(inputs.begin() + first,
+                                                     inputs.begin() + first + n);
+                const std::vector<fft_complex> want(wants.begin() + first,
+                                                    wants.begin() + first + n);
                 auto in = input;
                 std::vector<fft_complex> got(input.size());
                 (lib.*pair.under_test)(in.data(), got.data(), n);
                 EXPECT_SAME_RESULTS(got, want, what);
                 EXPECT_SAME_BITS(in, input, what + ", in afterwards");
-                if (k == kind::inf_and_nan) {
+                if (of_n[line] == kind::inf_and_nan) {
                     count(special, want);
                 }
             }
@@ -257,6 +273,32 @@ TEST_F(Differential, DirectMatchesReferenceForSpreadOfLengths) {
     }
     EXPECT_GT(special.infinite, 0);
     EXPECT_GT(special.nan, 0);
+}
+
+// The reference's lines have each the bits of the line transformed alone.
+TEST_F(Differential, ReferenceLinesHaveTheBitsOfEachLineAlone) {
+    const struct {
+        const char *name;
+        void (*alone)(const fft_complex *, fft_complex *, int);
+        void (*lines)(const fft_complex *, fft_complex *, int, int);
+    } forms[] = {{"dft", ref_dft, ref_dft_lines}, {"idft", ref_idft, ref_idft_lines}};
+    for (const auto &form : forms) {
+        for (int n : {1, 2, 7, 64, 100}) {
+            std::vector<fft_complex> inputs;
+            for (kind k : kinds) {
+                const auto input = samples(k, n, 4000u + static_cast<unsigned>(n));
+                inputs.insert(inputs.end(), input.begin(), input.end());
+            }
+            const int count = static_cast<int>(std::size(kinds));
+            std::vector<fft_complex> got(inputs.size()), want(inputs.size());
+            form.lines(inputs.data(), got.data(), n, count);
+            for (int line = 0; line < count; line++) {
+                form.alone(&inputs[static_cast<std::size_t>(line) * n],
+                           &want[static_cast<std::size_t>(line) * n], n);
+            }
+            EXPECT_SAME_BITS(got, want, std::string(form.name) + " n=" + std::to_string(n));
+        }
+    }
 }
 
 // Sixteen samples (1, 0) with a few set apart: the first row is where the AVX and a portable -O3

@@ -76,23 +76,30 @@ void radix2(fft_complex *in, fft_complex *out, int n, double sign, bool per_butt
     }
 }
 
-void direct(const fft_complex *in, fft_complex *out, int n, double sign) {
+// count lines of n samples, end to end: each angle's cosine and sine is evaluated once for all of
+// them, and every line's sums are formed as for that line alone, so each has the bits of its own
+// transform.
+void direct(const fft_complex *in, fft_complex *out, int n, int count, double sign) {
     for (int k = 0; k < n; k++) {
-        double sre = 0.0;
-        double sim = 0.0;
+        for (int line = 0; line < count; line++) {
+            out[line * n + k] = {0.0, 0.0};
+        }
         for (int j = 0; j < n; j++) {
             double angle = (((sign * 2.0 * ref_pi) * k) * j) / n;
             double c = std::cos(angle);
             double s = std::sin(angle);
-            sre = (in[j].re * c + in[j].im * s) + sre;
-            sim = (in[j].im * c - in[j].re * s) + sim;
+            for (int line = 0; line < count; line++) {
+                const fft_complex &x = in[line * n + j];
+                fft_complex &sum = out[line * n + k];
+                sum.re = (x.re * c + x.im * s) + sum.re;
+                sum.im = (x.im * c - x.re * s) + sum.im;
+            }
         }
-        if (sign > 0) {
-            out[k].re = sre;
-            out[k].im = sim;
-        } else {
-            out[k].re = sre / n;
-            out[k].im = sim / n;
+        if (sign < 0) {
+            for (int line = 0; line < count; line++) {
+                out[line * n + k].re /= n;
+                out[line * n + k].im /= n;
+            }
         }
     }
 }
@@ -128,10 +135,18 @@ void ref_ifft_per_butterfly(fft_complex *in, fft_complex *out, int n) {
 }
 
 void ref_dft(const fft_complex *in, fft_complex *out, int n) {
-    direct(in, out, n, 1.0);
+    direct(in, out, n, 1, 1.0);
 }
 
 void ref_idft(const fft_complex *in, fft_complex *out, int n) {
-    direct(in, out, n, -1.0);
+    direct(in, out, n, 1, -1.0);
+}
+
+void ref_dft_lines(const fft_complex *in, fft_complex *out, int n, int count) {
+    direct(in, out, n, count, 1.0);
+}
+
+void ref_idft_lines(const fft_complex *in, fft_complex *out, int n, int count) {
+    direct(in, out, n, count, -1.0);
 }
 }

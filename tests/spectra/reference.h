@@ -17,4 +17,8 @@ void ref_ifft_per_butterfly(fft_complex *in, fft_complex *out, int n);
 // Out of place, any n >= 1; n <= 0 touches nothing.
 void ref_dft(const fft_complex *in, fft_complex *out, int n);
 void ref_idft(const fft_complex *in, fft_complex *out, int n);
+// count lines of n samples end to end, each with the bits of its own ref_dft or ref_idft, in
+// about the time of one: each angle is evaluated once for all of them. count >= 1.
+void ref_dft_lines(const fft_complex *in, fft_complex *out, int n, int count);
+void ref_idft_lines(const fft_complex *in, fft_complex *out, int n, int count);
 }
