@@ -53,77 +53,53 @@ def fft_bitr(index: int, nbits: int) -> int:
     return library.fft_bitr(_int32(index, "fft_bitr", "index"), _int32(nbits, "fft_bitr", "nbits"))
 
 
-def test01(n: int) -> int:
-    """n + 1, counted in a loop, with 32-bit wrap-around.
+_PROBE_DOC = """{summary}
 
-    n + 1 for -1 <= n <= 2**31 - 2, else 0 (never -2**31).
+{values}
 
-    Parameters
-    ----------
-    n : int
-        A signed 32-bit integer; every one is valid.
+Parameters
+----------
+n : int
+    A signed 32-bit integer; every one is valid.
 
-    Returns
-    -------
-    int
-        A signed 32-bit integer.
+Returns
+-------
+int
+    A signed 32-bit integer.
 
-    Raises
-    ------
-    TypeError
-        `n` is not an integer.
-    OverflowError
-        `n` is outside the signed 32-bit range [-2**31, 2**31 - 1].
-    """
-    return library.test01(_int32(n, "test01", "n"))
+Raises
+------
+TypeError
+    `n` is not an integer.
+OverflowError
+    `n` is outside the signed 32-bit range [-2**31, 2**31 - 1].
+"""
 
 
-def test02(n: int) -> int:
-    """2**(n - 1), by doubling in a loop, with 32-bit wrap-around.
+def _probe(name: str, summary: str, values: str):
+    """The probe `name` of the library on a Python integer, with its docstring."""
 
-    1 for n <= 1, 2**(n - 1) for 2 <= n <= 31, -2**31 for 32, 0 from 33 on.
+    def probe(n: int) -> int:
+        return getattr(library, name)(_int32(n, name, "n"))
 
-    Parameters
-    ----------
-    n : int
-        A signed 32-bit integer; every one is valid.
-
-    Returns
-    -------
-    int
-        A signed 32-bit integer.
-
-    Raises
-    ------
-    TypeError
-        `n` is not an integer.
-    OverflowError
-        `n` is outside the signed 32-bit range [-2**31, 2**31 - 1].
-    """
-    return library.test02(_int32(n, "test02", "n"))
+    probe.__name__ = probe.__qualname__ = name
+    probe.__doc__ = _PROBE_DOC.format(summary=summary, values=values)
+    return probe
 
 
-def test03(n: int) -> int:
-    """(n - 1)! modulo 2**32, read as signed, multiplied up in a loop.
-
-    1 for n <= 1; exact up to n = 13 (12!), wrapped from 14 on, -2**31 for 33
-    and 34, 0 from 35 on.
-
-    Parameters
-    ----------
-    n : int
-        A signed 32-bit integer; every one is valid.
-
-    Returns
-    -------
-    int
-        A signed 32-bit integer.
-
-    Raises
-    ------
-    TypeError
-        `n` is not an integer.
-    OverflowError
-        `n` is outside the signed 32-bit range [-2**31, 2**31 - 1].
-    """
-    return library.test03(_int32(n, "test03", "n"))
+test01 = _probe(
+    "test01",
+    "n + 1, counted in a loop, with 32-bit wrap-around.",
+    "n + 1 for -1 <= n <= 2**31 - 2, else 0 (never -2**31).",
+)
+test02 = _probe(
+    "test02",
+    "2**(n - 1), by doubling in a loop, with 32-bit wrap-around.",
+    "1 for n <= 1, 2**(n - 1) for 2 <= n <= 31, -2**31 for 32, 0 from 33 on.",
+)
+test03 = _probe(
+    "test03",
+    "(n - 1)! modulo 2**32, read as signed, multiplied up in a loop.",
+    "1 for n <= 1; exact up to n = 13 (12!), wrapped from 14 on, -2**31 for 33\n"
+    "and 34, 0 from 35 on.",
+)
