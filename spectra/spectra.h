@@ -79,6 +79,45 @@ void dft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count,
 void idft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride,
                int32_t dist);
 
+/* Plans: what a transform of one length keeps from call to call (the factorization, each
+ * angle's cosine and sine), laid into memory the caller owns, so that nothing is allocated
+ * behind the caller's back. Ask spectra_plan_size first, then lay the plan with
+ * spectra_plan_init into at least that many bytes, 16-byte aligned (malloc'd, static, on the
+ * stack or a mapped file). A plan is read-only once made: any number of threads may execute one
+ * plan at once, each with its own work area. A plan is valid only for the library build that
+ * made it; spectra_execute refuses any other. */
+typedef struct spectra_plan spectra_plan;
+
+/* The kinds of transform a plan makes: complex forward (unscaled) and inverse (divided by n),
+ * real input to the half spectrum, and back. */
+enum {
+    SPECTRA_FORWARD = 0,
+    SPECTRA_INVERSE = 1,
+    SPECTRA_REAL_FORWARD = 2,
+    SPECTRA_REAL_INVERSE = 3
+};
+
+/* Bytes of memory a plan of n samples of this kind needs; 0 for n < 1 or an unknown kind. */
+size_t spectra_plan_size(int32_t n, int32_t kind);
+
+/* Lays the plan into memory (size bytes, 16-byte aligned) and returns it, memory itself; NULL,
+ * with nothing written, for n < 1, an unknown kind, a NULL or misaligned memory or too little
+ * of it. Writes nothing but memory. */
+spectra_plan *spectra_plan_init(void *memory, size_t size, int32_t n, int32_t kind);
+
+/* Bytes of work area one spectra_execute of this plan needs (0: none, work may be NULL); 0 for
+ * a NULL plan or one this build did not make. */
+size_t spectra_work_size(const spectra_plan *plan);
+
+/* Runs the plan on count lines. Sample k of line i is at in[i * in_dist + k * in_stride] and
+ * out[i * out_dist + k * out_stride], each side counted in its own elements (fft_complex for
+ * complex samples). in is only read unless out is in with the same layout (in place); work
+ * (16-byte aligned, spectra_work_size bytes) is scratch. Writes nothing but out and work.
+ * count < 1, a stride < 1, a dist < 0, a NULL work where work is needed, or a plan this build
+ * did not make read and write nothing. */
+void spectra_execute(const spectra_plan *plan, int32_t count, const void *in, int32_t in_stride,
+                     int32_t in_dist, void *out, int32_t out_stride, int32_t out_dist, void *work);
+
 /* Integer probes, defined for every argument with 32-bit wrap-around:
  * test01(n) = n + 1 for -1 <= n <= 2^31 - 2, else 0.
  * test02(n) = 2^(n - 1) for 2 <= n <= 32 (-2^31 at 32), 1 for n <= 1, 0 for n >= 33.
