@@ -113,7 +113,7 @@ TEST(Oracle, DirectTransformsWithinALinearBound) {
     std::printf("largest dft/idft error: %.3g of the bound\n", worst_ratio);
 }
 
-TEST(Exports, DynamicSymbolTableHoldsExactlyTheNineNames) {
+TEST(Exports, DynamicSymbolTableHoldsExactlyTheExportList) {
     const std::string command =
         std::string("\"") + SPECTRA_NM + "\" -D --defined-only \"" + spectra_library_path() + "\"";
     FILE *pipe = popen(command.c_str(), "r");
