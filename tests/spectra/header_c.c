@@ -18,9 +18,9 @@ size_t header_offsetof_im_in_c(void) {
     return offsetof(fft_complex, im);
 }
 
-/* dist 0 is in the contract: every one of the count lines is the same line, read from in and
-   written to out. Returns 1 when out holds the single call's result and in is as it was, 0
-   otherwise. */
+/* A batch of one line with dist 0, which a lone line never uses: apart, then in place. Returns 1
+   when out holds the single call's result and in is as it was, and the call in place leaves
+   that result in in, 0 otherwise. */
 int header_many_with_dist_0_in_c(void (*many)(const fft_complex *, fft_complex *, int32_t, int32_t,
                                               int32_t, int32_t),
                                  void (*single)(fft_complex *, fft_complex *, int32_t)) {
@@ -39,11 +39,14 @@ int header_many_with_dist_0_in_c(void (*many)(const fft_complex *, fft_complex *
     memcpy(work, in, sizeof in);
     single(work, want, n);
     memset(out, 0x5a, sizeof out);
-    many(in, out, n, 3, 1, 0);
+    many(in, out, n, 1, 1, 0);
     {
         fft_complex guard;
+        int apart;
         memset(&guard, 0x5a, sizeof guard);
-        return memcmp(out, want, sizeof want) == 0 && memcmp(in, kept, sizeof in) == 0 &&
-               memcmp(&out[n], &guard, sizeof guard) == 0;
+        apart = memcmp(out, want, sizeof want) == 0 && memcmp(in, kept, sizeof in) == 0 &&
+                memcmp(&out[n], &guard, sizeof guard) == 0;
+        many(in, in, n, 1, 1, 0);
+        return apart && memcmp(in, want, sizeof want) == 0;
     }
 }
