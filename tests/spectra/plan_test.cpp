@@ -352,7 +352,13 @@ TEST_F(Plan, CallsOutsideTheContractTouchNothing) {
     for (const head_change &c : changes) {
         block b = make_block(bytes);
         std::memcpy(b.at, p.plan, bytes);
-        std::memcpy(b.at + c.offset, &c.value, static_cast<size_t>(c.width));
+        // Through an integer of the field's own width, so that either byte order writes it.
+        if (c.width == 4) {
+            const int32_t v = static_cast<int32_t>(c.value);
+            std::memcpy(b.at + c.offset, &v, sizeof v);
+        } else {
+            std::memcpy(b.at + c.offset, &c.value, sizeof c.value);
+        }
         foreign.push_back(std::move(b));
     }
     block misplaced = make_block(bytes, 8);
