@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks of the installed tree, one per CTest test:
 #   check.sh stage|layout|pkgconfig|cmake-package|build-tree|lua|man|luarocks|python|
-#            python-home|lua-home|pip|uninstall|root-then-user
+#            python-home|lua-home|pip|uninstall|stock-prefix|root-then-user
 # CTest passes the folders, tools and versions in the environment (see CMakeLists.txt).
 set -euo pipefail
 
@@ -601,6 +601,29 @@ uninstall)
     "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" >"$tmp/uninstall.log" ||
         fail "the uninstall failed:"$'\n'"$(cat "$tmp/uninstall.log")"
     [ "$(cd "$prefix" && find . | sort)" = "$before" ] || fail "the last uninstall left files in $prefix"
+    ;;
+
+stock-prefix)
+    # A prefix laid out as Debian's own /usr/local, with its link man -> share/man: the install
+    # and the uninstall say nothing of CMake's own (no warning), and the uninstall gives the
+    # folders and the link back as they were.
+    scratch
+    keep_manifest
+    prefix=$tmp/usr-local
+    for folder in bin etc games include lib sbin share share/man src; do mkdir -p "$prefix/$folder"; done
+    ln -s share/man "$prefix/man"
+    before=$(cd "$prefix" && find . -printf '%p %y %l\n' | sort)
+    "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
+        fail "the install failed:"$'\n'"$(cat "$tmp/install.log")"
+    "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" >"$tmp/uninstall.log" 2>&1 ||
+        fail "the uninstall failed:"$'\n'"$(cat "$tmp/uninstall.log")"
+    for log in install uninstall; do
+        ! grep -q 'CMake \(Warning\|Deprecation\|Error\)' "$tmp/$log.log" ||
+            fail "the $log into a prefix like /usr/local printed:"$'\n'"$(cat "$tmp/$log.log")"
+    done
+    after=$(cd "$prefix" && find . -printf '%p %y %l\n' | sort)
+    [ "$after" = "$before" ] ||
+        fail "the uninstall did not give back the prefix as it was:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
     ;;
 
 root-then-user)
