@@ -532,8 +532,13 @@ pip)
             "${no_pip_settings[@]}" HOME="$home" PATH="$debian_path" LD_LIBRARY_PATH="$STAGE/$LIBDIR" \
             PIP_CONFIG_FILE=/dev/null bash -euo pipefail -c "$1" 2>&1 </dev/null)
     }
+    source_before=$(cd "$tmp/src" && find . | sort)
     out=$(run_readme "$pip_lines") || fail "the README's pip lines failed:"$'\n'"$out"
     [ "$(tail -n 1 <<<"$out")" = "$EXPECTED_VERSION" ] || fail "the README's pip lines printed:"$'\n'"$out"
+    # pip builds in the tree it is given; the README's lines leave nothing of that build there.
+    source_after=$(cd "$tmp/src" && find . | sort)
+    [ "$source_after" = "$source_before" ] ||
+        fail "left in the source tree by the README's pip lines:"$'\n'"$(comm -13 <(echo "$source_before") <(echo "$source_after"))"
     venv=$home/.venv-spectra
     site=$("$venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["purelib"])')
     # The package's files, each of the source's, with the compiled files pip adds beside them.
