@@ -533,13 +533,17 @@ pip)
             PIP_CONFIG_FILE=/dev/null bash -euo pipefail -c "$1" 2>&1 </dev/null)
     }
     source_before=$(cd "$tmp/src" && find . | sort)
-    out=$(run_readme "$pip_lines") || fail "the README's pip lines failed:"$'\n'"$out"
-    [ "$(tail -n 1 <<<"$out")" = "$EXPECTED_VERSION" ] || fail "the README's pip lines printed:"$'\n'"$out"
+    # Run after the source install's lines, whose PYTHONPATH names another copy of the module.
+    venv=$home/.venv-spectra
+    out=$(run_readme "export PYTHONPATH=$STAGE/$PYTHON_DIR"$'\n'"$pip_lines"$'\n'"\"$venv/bin/python\" -c 'import spectra; print(spectra.__file__)'") ||
+        fail "the README's pip lines failed:"$'\n'"$out"
+    mapfile -t got < <(tail -n 2 <<<"$out")
+    [ "${got[0]}" = "$EXPECTED_VERSION" ] || fail "the README's pip lines printed:"$'\n'"$out"
+    [[ ${got[1]} == "$venv"/* ]] || fail "after the README's pip lines, the venv's python imports ${got[1]}"
     # pip builds in the tree it is given; the README's lines leave nothing of that build there.
     source_after=$(cd "$tmp/src" && find . | sort)
     [ "$source_after" = "$source_before" ] ||
         fail "left in the source tree by the README's pip lines:"$'\n'"$(comm -13 <(echo "$source_before") <(echo "$source_after"))"
-    venv=$home/.venv-spectra
     site=$("$venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["purelib"])')
     # The package's files, each of the source's, with the compiled files pip adds beside them.
     have=$(cd "$site" && find spectra ! -type d ! -path '*/__pycache__/*' | sort)
