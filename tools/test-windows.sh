@@ -110,5 +110,6 @@ echo "-- the end-to-end table of the native tree against build-win/dist/scriptru
 ctest --preset windows-e2e || status=1
 echo "-- the zip, checked from its unpacked files"
 bash "$root/tests/windows/check_zip.sh" "$win"/zip/scriptrun-spectra-*-windows.zip "$root" || status=1
+wine_end
 rm -rf "$TMPDIR"
 [ "$status" -eq 0 ] && [ "$step_failures" -eq 0 ]

@@ -3,8 +3,8 @@
 # script and ended when it exits. A server still running for this prefix (one lingers a few
 # seconds after its last program) is ended first. Wine's helper processes are started here,
 # away from later programs' output: a test whose pipes they inherited would not end before
-# them. The server's folder, which Wine always makes in /tmp (.wine-UID/server-DEV-INODE of
-# the prefix), goes with the server, and .wine-UID with it when no other server is left there.
+# them. wine_end ends the server, as the script's exit does, and removes the folder Wine made
+# for it (TMPDIR/wine-XXXXXX/server-DEV-INODE of the prefix, /tmp without TMPDIR).
 wine_prefix() {
     export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$WINEPREFIX"
@@ -12,9 +12,18 @@ wine_prefix() {
     wineserver -p >/dev/null 2>&1 </dev/null
     local dev ino
     read -r dev ino < <(stat -c '%d %i' "$WINEPREFIX")
-    wine_server_dir=$(printf '/tmp/.wine-%d/server-%x-%x' "$(id -u)" "$dev" "$ino")
-    trap 'wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true
-        rm -rf "$wine_server_dir"; rmdir "${wine_server_dir%/*}" 2>/dev/null || true' EXIT
+    wine_server_name=$(printf 'server-%x-%x' "$dev" "$ino")
+    trap wine_end EXIT
     [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 </dev/null
     wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
+wine_end() {
+    wineserver -k >/dev/null 2>&1 </dev/null || true
+    wineserver -w >/dev/null 2>&1 </dev/null || true
+    local dir
+    for dir in "${TMPDIR:-/tmp}"/wine-*/"$wine_server_name"; do
+        [ -d "$dir" ] || continue
+        rm -rf "$dir"
+        rmdir "${dir%/*}" 2>/dev/null || true # unless another prefix's server is there
+    done
 }
