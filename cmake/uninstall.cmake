@@ -34,7 +34,12 @@ install(CODE [[
   endwhile()
   list(APPEND spectra_record_before "${folder}")
   if(folder STREQUAL spectra_record_root)
+    # A link to a folder is listed, not followed: Debian's /usr/local has man -> share/man, and
+    # an install script, which sets no policies, would warn of following it (CMP0009).
+    cmake_policy(PUSH)
+    cmake_policy(SET CMP0009 NEW)
     file(GLOB_RECURSE inside LIST_DIRECTORIES true "${folder}/*")
+    cmake_policy(POP)
     list(APPEND spectra_record_before ${inside})
   endif()
 ]] ALL_COMPONENTS)

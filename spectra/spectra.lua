@@ -26,10 +26,12 @@
 -- Each side has its own stride and dist (defaults 1 and n); a plan is read-only, so threads
 -- may share one, each passing a work area of its own as the last argument.
 --
--- The library is loaded by its SONAME, libspectra.so.1, which the runtime package alone
--- provides, then by the plain name "spectra" (libspectra.so, spectra.dll), through the
--- system's search path and LD_LIBRARY_PATH. When the environment variable SPECTRA_LIBRARY is
--- set, it names the file to load instead.
+-- The library is loaded from the prefix this module is installed in when it is there
+-- (PREFIX/lib/libspectra.so.1 for PREFIX/share/lua/5.1/spectra.lua), then by its SONAME,
+-- libspectra.so.1, which the runtime package alone provides, then by the plain name
+-- "spectra" (libspectra.so, spectra.dll), through the system's search path and
+-- LD_LIBRARY_PATH. When the environment variable SPECTRA_LIBRARY is set, it names the file to
+-- load instead.
 local ffi = require("ffi")
 
 -- A second copy of this module loaded under another name must not declare the record
@@ -64,22 +66,51 @@ void spectra_execute(const spectra_plan *plan, int32_t count, const void *in, in
 ]]
 ffi.cdef(exports)
 
+-- The library installed with this module: a prefix install (into $HOME/.local, say) puts
+-- it in PREFIX/lib, where the dynamic linker does not look, and the SONAME would find another
+-- prefix's library first. The packages' module in /usr finds theirs by the SONAME.
+local function own_library()
+  local source = debug.getinfo(1, "S").source
+  local prefix = source:match("^@(.+)/share/lua/5%.1/[^/]+%.lua$")
+  if not prefix then
+    return nil
+  end
+  local path = prefix .. "/lib/libspectra.so.1"
+  local file = io.open(path, "rb")
+  if not file then
+    return nil
+  end
+  file:close()
+  return path
+end
+
 local function load_library()
   local path = os.getenv("SPECTRA_LIBRARY")
   if path and path ~= "" then
-    return ffi.load(path)
+    local ok, lib = pcall(ffi.load, path)
+    if ok then
+      return lib
+    end
+    error("spectra: cannot load SPECTRA_LIBRARY=" .. path .. ": " .. lib, 0)
   end
-  -- The SONAME first: it names the major version this module was written for, and needs
-  -- no development link.
-  local ok_soname, lib_soname = pcall(ffi.load, "libspectra.so.1")
-  if ok_soname then
-    return lib_soname
+  -- The prefix's own first, then the SONAME: it names the major version this module was
+  -- written for, and needs no development link.
+  local tries = { own_library() }
+  if ffi.os ~= "Windows" then
+    tries[#tries + 1] = "libspectra.so.1"
   end
-  local ok, lib = pcall(ffi.load, "spectra")
-  if ok then
-    return lib
+  tries[#tries + 1] = "spectra"
+  local failures = {}
+  for _, name in ipairs(tries) do
+    local ok, lib = pcall(ffi.load, name)
+    if ok then
+      return lib
+    end
+    failures[#failures + 1] = "\n  " .. tostring(lib)
   end
-  error(lib, 2)
+  error("spectra: cannot load the library libspectra; tried:" .. table.concat(failures) ..
+        "\nInstall the package libspectra1 or the library from source (cmake --install), " ..
+        "or set SPECTRA_LIBRARY to the library's file, libspectra.so.1.", 0)
 end
 
 local lib = load_library()

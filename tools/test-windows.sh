@@ -18,6 +18,12 @@ win="$root/build-win"
 logs="$win/logs"
 mkdir -p "$logs"
 source "$root/tools/steps.sh"
+# The temporary files of every program of the run (the compilers', the resource compiler's,
+# Wine's) in a folder of its own, emptied when the run starts and removed when it ends, not
+# left in /tmp.
+export TMPDIR="$win/tmp"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 
 # Packages: Wine's 32-bit half needs the i386 architecture; dpkg-dev unpacks the LuaJIT
 # source package; pefile reads the binaries back; llvm makes the Microsoft import libraries
@@ -104,4 +110,6 @@ echo "-- the end-to-end table of the native tree against build-win/dist/scriptru
 ctest --preset windows-e2e || status=1
 echo "-- the zip, checked from its unpacked files"
 bash "$root/tests/windows/check_zip.sh" "$win"/zip/scriptrun-spectra-*-windows.zip "$root" || status=1
+wine_end
+rm -rf "$TMPDIR"
 [ "$status" -eq 0 ] && [ "$step_failures" -eq 0 ]

@@ -1,10 +1,12 @@
 #!/bin/bash
 # Checks of the README and the pages in docs/ against the tree, one per CTest test:
-#   check.sh links|sample|versions
+#   check.sh links|sample|versions|counts
 # links: every relative link leads to a file, and every #anchor to a heading of its page.
 # sample: the line the README says tools/sample.sh ends with is what the sample prints.
 # versions: the release and library file numbers the README and docs/install.md give are the
-# build's. CTest passes SOURCE_ROOT, SCRIPTRUN, WORK_DIR, RELEASE and LIB_FILE.
+# build's.
+# counts: the counts of the library's functions some pages give are the export list's.
+# CTest passes SOURCE_ROOT, SCRIPTRUN, WORK_DIR, RELEASE and LIB_FILE.
 set -euo pipefail
 cd "$SOURCE_ROOT"
 pages=(README.md docs/*.md)
@@ -76,6 +78,24 @@ versions)
         done <<<"$files"
     done
     [ -z "$problems" ] || fail "versions that are not the build's:$problems"
+    ;;
+
+counts)
+    # The pages a newcomer reads and the packages' descriptions give the library's functions
+    # by count only as the export list has it (a count left behind when exports were added).
+    exports=$(grep -cE '@[0-9]+$' spectra/spectra.def)
+    words=(zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen
+        fifteen sixteen seventeen eighteen nineteen twenty)
+    problems=
+    for file in README.md docs/install.md debian/control cmake/spectra.rockspec.in; do
+        while IFS=: read -r line phrase; do
+            [ -n "$phrase" ] || continue
+            count=$(awk '{ print $2 }' <<<"$phrase")
+            for i in "${!words[@]}"; do [ "${count,,}" != "${words[$i]}" ] || count=$i; done
+            [ "$count" = "$exports" ] || problems+=$'\n'"  $file:$line: '$phrase', not $exports"
+        done < <(matches -noiE "\b(the|its|all|every|same) [a-z0-9]+ (functions|exports)\b" "$file")
+    done
+    [ -z "$problems" ] || fail "counts of functions that are not the export list's ($exports):$problems"
     ;;
 
 *)

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks of the installed tree, one per CTest test:
 #   check.sh stage|layout|pkgconfig|cmake-package|build-tree|lua|man|luarocks|python|
-#            python-home|pip|uninstall|root-then-user
+#            python-home|lua-home|pip|uninstall|stock-prefix|root-then-user
 # CTest passes the folders, tools and versions in the environment (see CMakeLists.txt).
 set -euo pipefail
 
@@ -443,6 +443,66 @@ python-home)
     [ -z "$left" ] || fail "left in the home folder by the README's lines:"$'\n'"$left"
     ;;
 
+lua-home)
+    # The README's lines for the LuaJIT module under $HOME/.local as they stand, in a home
+    # folder of their own, with no other way to the library (no LD_LIBRARY_PATH, no
+    # SPECTRA_LIBRARY): the install, LUA_PATH and the example run by the prefix's scriptrun,
+    # then the removal. The module must take its own prefix's library, also where another
+    # libspectra.so.1 comes first on the search path, and luajit with the same LUA_PATH too.
+    scratch
+    keep_manifest
+    [[ $CONSUMER_LDFLAGS != *-fsanitize=* ]] || { echo "skipped: a sanitized library"; exit 77; }
+    # shellcheck disable=SC2016 # the README's own text, $HOME unexpanded
+    install_line=$(readme_block '^[*][*]Source install[*][*]' | grep -F -- '--prefix "$HOME/.local"' || true)
+    lua_lines=$(readme_block '^The LuaJIT module of that install')
+    # shellcheck disable=SC2016
+    removal=$(readme_block '^[*][*]Removal[*][*]' | grep -F -- '-D PREFIX="$HOME/.local"' || true)
+    [[ $install_line == "cmake --install build "* && $lua_lines == *LUA_PATH=*scriptrun* &&
+        $removal == *cmake_uninstall.cmake* ]] ||
+        fail "the README has no lines for the LuaJIT module under \$HOME/.local:"$'\n'"$install_line"$'\n'"$lua_lines"$'\n'"$removal"
+    home=$tmp/home
+    mkdir -p "$home" "$tmp/cwd"
+    ln -s "$BUILD_DIR" "$tmp/cwd/build"
+    run_readme() { # the lines, run as the README's reader would, in the home folder's shell
+        (cd "$tmp/cwd" && env -u SPECTRA_LIBRARY -u LD_LIBRARY_PATH -u LUA_PATH HOME="$home" \
+            PATH="$debian_path" bash -euo pipefail -c "$1" 2>&1 </dev/null)
+    }
+    out=$(run_readme "{"$'\n'"$install_line"$'\n'"} >/dev/null"$'\n'"$lua_lines") ||
+        fail "the README's lines for the LuaJIT module under \$HOME/.local failed:"$'\n'"$out"
+    [ "$out" = "$(printf 'bin 32: 1000 Hz, amplitude 1.00\nbin 80: 2500 Hz, amplitude 0.50')" ] ||
+        fail "the README's example under \$HOME/.local printed:"$'\n'"$out"
+    own=$(readlink -f "$home/.local/$LIBDIR/$lib_file")
+    # The library in the process's memory, with the README's LUA_PATH: alone, and with another
+    # libspectra.so.1 first on the search path (as one in /usr/local would be).
+    mkdir "$tmp/other"
+    cp "$own" "$tmp/other/libspectra.so.$SO_VERSION"
+    lua_path=$(grep -o 'LUA_PATH=.*' <<<"$lua_lines")
+    maps='require("spectra"); local found
+        for l in io.lines("/proc/self/maps") do found = found or l:match("/%S*libspectra%S*$") end'
+    printf '%s\n' "$maps" 'return found' >"$tmp/maps.lua"
+    for search in "" "export LD_LIBRARY_PATH=$tmp/other"; do
+        for engine in "$LUAJIT -e '$maps print(found)'" "$home/.local/$BINDIR/scriptrun $tmp/maps.lua"; do
+            out=$(run_readme "$search"$'\n'"export $lua_path"$'\n'"$engine") ||
+                fail "${engine%% *} with the README's LUA_PATH${search:+ and $search} failed:"$'\n'"$out"
+            [ "$(readlink -f "$(tail -n 1 <<<"$out")")" = "$own" ] ||
+                fail "${engine%% *} with the README's LUA_PATH${search:+ and $search} loaded '$out', not $own"
+        done
+    done
+    # When nothing loads, the error names every try, in order, and what to do.
+    out=$(run_readme "export $lua_path"$'\n'"$LUAJIT -e 'local ffi = require(\"ffi\")
+        ffi.load = function(name) error(name .. \": refused\", 0) end
+        print(select(2, pcall(require, \"spectra\")))'") || fail "luajit failed:"$'\n'"$out"
+    want="spectra: cannot load the library libspectra; tried:
+  $home/.local/$LIBDIR/libspectra.so.$SO_VERSION: refused
+  libspectra.so.$SO_VERSION: refused
+  spectra: refused"
+    [[ $out == "$want"$'\n'*SPECTRA_LIBRARY* ]] || fail "with no library to load, the module said:"$'\n'"$out"
+    rm -r "$tmp/other"
+    out=$(run_readme "$removal") || fail "the README's removal failed:"$'\n'"$out"
+    left=$(find "$home" -mindepth 1)
+    [ -z "$left" ] || fail "left in the home folder by the README's lines:"$'\n'"$left"
+    ;;
+
 pip)
     # The README's pip lines as they stand, in a home folder of their own and in a copy of
     # python/ (pip builds in the folder it is given), with the staged library on the linker's
@@ -472,9 +532,18 @@ pip)
             "${no_pip_settings[@]}" HOME="$home" PATH="$debian_path" LD_LIBRARY_PATH="$STAGE/$LIBDIR" \
             PIP_CONFIG_FILE=/dev/null bash -euo pipefail -c "$1" 2>&1 </dev/null)
     }
-    out=$(run_readme "$pip_lines") || fail "the README's pip lines failed:"$'\n'"$out"
-    [ "$(tail -n 1 <<<"$out")" = "$EXPECTED_VERSION" ] || fail "the README's pip lines printed:"$'\n'"$out"
+    source_before=$(cd "$tmp/src" && find . | sort)
+    # Run after the source install's lines, whose PYTHONPATH names another copy of the module.
     venv=$home/.venv-spectra
+    out=$(run_readme "export PYTHONPATH=$STAGE/$PYTHON_DIR"$'\n'"$pip_lines"$'\n'"\"$venv/bin/python\" -c 'import spectra; print(spectra.__file__)'") ||
+        fail "the README's pip lines failed:"$'\n'"$out"
+    mapfile -t got < <(tail -n 2 <<<"$out")
+    [ "${got[0]}" = "$EXPECTED_VERSION" ] || fail "the README's pip lines printed:"$'\n'"$out"
+    [[ ${got[1]} == "$venv"/* ]] || fail "after the README's pip lines, the venv's python imports ${got[1]}"
+    # pip builds in the tree it is given; the README's lines leave nothing of that build there.
+    source_after=$(cd "$tmp/src" && find . | sort)
+    [ "$source_after" = "$source_before" ] ||
+        fail "left in the source tree by the README's pip lines:"$'\n'"$(comm -13 <(echo "$source_before") <(echo "$source_after"))"
     site=$("$venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["purelib"])')
     # The package's files, each of the source's, with the compiled files pip adds beside them.
     have=$(cd "$site" && find spectra ! -type d ! -path '*/__pycache__/*' | sort)
@@ -541,6 +610,29 @@ uninstall)
     "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" >"$tmp/uninstall.log" ||
         fail "the uninstall failed:"$'\n'"$(cat "$tmp/uninstall.log")"
     [ "$(cd "$prefix" && find . | sort)" = "$before" ] || fail "the last uninstall left files in $prefix"
+    ;;
+
+stock-prefix)
+    # A prefix laid out as Debian's own /usr/local, with its link man -> share/man: the install
+    # and the uninstall say nothing of CMake's own (no warning), and the uninstall gives the
+    # folders and the link back as they were.
+    scratch
+    keep_manifest
+    prefix=$tmp/usr-local
+    for folder in bin etc games include lib sbin share share/man src; do mkdir -p "$prefix/$folder"; done
+    ln -s share/man "$prefix/man"
+    before=$(cd "$prefix" && find . -printf '%p %y %l\n' | sort)
+    "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
+        fail "the install failed:"$'\n'"$(cat "$tmp/install.log")"
+    "$CMAKE" -D PREFIX="$prefix" -P "$BUILD_DIR/cmake_uninstall.cmake" >"$tmp/uninstall.log" 2>&1 ||
+        fail "the uninstall failed:"$'\n'"$(cat "$tmp/uninstall.log")"
+    for log in install uninstall; do
+        ! grep -q 'CMake \(Warning\|Deprecation\|Error\)' "$tmp/$log.log" ||
+            fail "the $log into a prefix like /usr/local printed:"$'\n'"$(cat "$tmp/$log.log")"
+    done
+    after=$(cd "$prefix" && find . -printf '%p %y %l\n' | sort)
+    [ "$after" = "$before" ] ||
+        fail "the uninstall did not give back the prefix as it was:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
     ;;
 
 root-then-user)
