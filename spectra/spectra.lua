@@ -18,8 +18,8 @@
 -- {re, im} pairs, totable(a, n) turns n samples back into such pairs.
 --
 -- Plans: spectra_plan_size, spectra_plan_init, spectra_work_size and spectra_execute are the
--- library's own too. plan(n, kind) makes one in FFI memory (kind s.FORWARD or s.INVERSE, the
--- default), with its work area, or returns nil where the library makes none; execute runs it:
+-- library's own too. plan(n, kind) makes one in FFI memory (kind s.FORWARD, the default, or
+-- s.INVERSE), with its work area, or returns nil where the library makes none; execute runs it:
 --   local p = s.plan(1024)
 --   s.execute(p, a, out)                               -- one line of n samples
 --   s.execute(p, a, out, count, 1, n, count, 1)        -- lines end to end in, interleaved out
