@@ -272,8 +272,8 @@ template <uint32_t P>
 inline void odd(vec *y, uint32_t p_run, const twiddle *k, const direction &d) {
     const uint32_t p = P ? P : p_run;
     const uint32_t h = (p - 1) / 2;
-    vec a[(largest_butterfly - 1) / 2];
-    vec b[(largest_butterfly - 1) / 2];
+    vec a[P ? (P - 1) / 2 : (largest_butterfly - 1) / 2];
+    vec b[P ? (P - 1) / 2 : (largest_butterfly - 1) / 2];
     for (uint32_t q = 1; q <= h; ++q) {
         a[q - 1] = add(y[q], y[p - q]);
         b[q - 1] = swap(sub(y[q], y[p - q]));
@@ -303,50 +303,38 @@ inline void odd(vec *y, uint32_t p_run, const twiddle *k, const direction &d) {
     }
 }
 
+// The butterfly of P (0: any odd p) on y in place.
+template <uint32_t P>
 inline void butterfly(vec *y, uint32_t p, const twiddle *k, const direction &d) {
-    switch (p) {
-    case 2:
+    if (P == 2) {
         radix2(y);
-        break;
-    case 3:
-        odd<3>(y, 3, k, d);
-        break;
-    case 4:
+    } else if (P == 4) {
         radix4(y, d);
-        break;
-    case 5:
-        odd<5>(y, 5, k, d);
-        break;
-    case 7:
-        odd<7>(y, 7, k, d);
-        break;
-    default:
-        odd<0>(y, p, k, d);
-        break;
+    } else {
+        odd<P>(y, p, k, d);
     }
 }
 
-#pragma GCC diagnostic pop
-
-const twiddle *twiddles_at(const unsigned char *table, uint64_t at) {
-    return reinterpret_cast<const twiddle *>(table + at);
-}
-
-// Level i of the decimation in time: the transform of the L samples in[0], in[stride], ... into
-// out[0 .. L-1]: the p transforms of length m = L / p over the samples q, q + p, ... (q < p) into
-// out[q m .. q m + m - 1], then for each k the p values at k, turned by tw(q k, L) for k, q >= 1,
-// through the butterfly to out[k], out[k + m], ... .
+// Level i of the decimation in time for P, the level's factor where known when compiled (0: an
+// odd p of the table): the transform of the L samples in[0], in[stride], ... into out[0 .. L-1].
+// The p transforms of length m = L / p over the samples q, q + p, ... (q < p) go to
+// out[q m .. q m + m - 1]; then for each k the p values at k, turned by tw(q k, L) for k, q >= 1,
+// go through the butterfly to out[k], out[k + m], ... .
 void level(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t L,
-           const fft_complex *in, size_t stride, fft_complex *out, const direction &d) {
-    const uint32_t p = h.factor[i];
+           const fft_complex *in, size_t stride, fft_complex *out, const direction &d);
+
+template <uint32_t P>
+void level_of(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t L,
+              const fft_complex *in, size_t stride, fft_complex *out, const direction &d) {
+    const uint32_t p = P ? P : h.factor[i];
     const uint64_t m = L / p;
-    const twiddle *k_p = twiddles_at(table, h.constants_at[i]);
-    vec y[largest_butterfly];
+    const twiddle *k_p = reinterpret_cast<const twiddle *>(table + h.constants_at[i]);
+    vec y[P ? P : largest_butterfly];
     if (m == 1) {
         for (uint32_t q = 0; q < p; ++q) {
             y[q] = load(in + q * stride);
         }
-        butterfly(y, p, k_p, d);
+        butterfly<P>(y, p, k_p, d);
         for (uint32_t s = 0; s < p; ++s) {
             store(out + s, y[s]);
         }
@@ -358,22 +346,52 @@ void level(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t
     for (uint32_t q = 0; q < p; ++q) {
         y[q] = load(out + q * m);
     }
-    butterfly(y, p, k_p, d);
+    butterfly<P>(y, p, k_p, d);
     for (uint32_t s = 0; s < p; ++s) {
         store(out + s * m, y[s]);
     }
-    const twiddle *w = twiddles_at(table, h.twiddles_at[i]);
+    const twiddle *w = reinterpret_cast<const twiddle *>(table + h.twiddles_at[i]);
     for (uint64_t k = 1; k < m; ++k, w += p - 1) {
         fft_complex *o = out + k;
         y[0] = load(o);
         for (uint32_t q = 1; q < p; ++q) {
             y[q] = turn(load(o + q * m), w[q - 1], d);
         }
-        butterfly(y, p, k_p, d);
+        butterfly<P>(y, p, k_p, d);
         for (uint32_t s = 0; s < p; ++s) {
             store(o + s * m, y[s]);
         }
     }
+}
+
+void level(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t L,
+           const fft_complex *in, size_t stride, fft_complex *out, const direction &d) {
+    switch (h.factor[i]) {
+    case 2:
+        level_of<2>(table, h, i, L, in, stride, out, d);
+        break;
+    case 3:
+        level_of<3>(table, h, i, L, in, stride, out, d);
+        break;
+    case 4:
+        level_of<4>(table, h, i, L, in, stride, out, d);
+        break;
+    case 5:
+        level_of<5>(table, h, i, L, in, stride, out, d);
+        break;
+    case 7:
+        level_of<7>(table, h, i, L, in, stride, out, d);
+        break;
+    default:
+        level_of<0>(table, h, i, L, in, stride, out, d);
+        break;
+    }
+}
+
+#pragma GCC diagnostic pop
+
+const twiddle *twiddles_at(const unsigned char *table, uint64_t at) {
+    return reinterpret_cast<const twiddle *>(table + at);
 }
 
 // The convolution's forward transform, in place: fft's bits, by the embedded plan where it
