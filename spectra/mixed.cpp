@@ -338,15 +338,11 @@ const twiddle *twiddles_at(const unsigned char *table, uint64_t at) {
     return reinterpret_cast<const twiddle *>(table + at);
 }
 
-// The convolution's forward transform, in place: fft's bits, by the embedded plan where it
-// needs no work area, else by the plan-free transform, which gives the same.
+// The convolution's forward transform, in place, by the embedded plan of M: fft's bits. A
+// power-of-two plan needs no work area.
 void sub_fft(const unsigned char *table, const mixed_head &h, fft_complex *x) {
     const spectra_plan *sub = reinterpret_cast<const spectra_plan *>(table + h.sub_at);
-    if (sub->work == 0) {
-        complex_execute(sub, 1, x, 1, 0, x, 1, 0, nullptr);
-    } else {
-        radix2_transform(x, x, static_cast<int32_t>(h.size), 2.0, false);
-    }
+    complex_execute(sub, 1, x, 1, 0, x, 1, 0, nullptr);
 }
 
 void chirp_line(const unsigned char *table, const mixed_head &h, int32_t n, const fft_complex *in,
