@@ -261,6 +261,52 @@ inline vec turn(vec z, const twiddle &w, const direction &d) {
 void level(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t L,
            const fft_complex *in, size_t stride, fft_complex *out, const direction &d);
 
+// The last level, its factor P (0: an odd p of the table), for the `count` sub-transforms of a
+// level above: number q reads in[q stride + t stride count] for t < p, and writes out[q p + s].
+template <uint32_t P>
+void leaves_of(const twiddle *k_p, uint32_t p_run, const fft_complex *in, size_t stride,
+               uint32_t count, fft_complex *out, const direction &d) {
+    const uint32_t p = P ? P : p_run;
+    const size_t span = stride * count;
+    vec y[P ? P : largest_butterfly];
+    for (uint32_t q = 0; q < count; ++q, out += p) {
+        const fft_complex *x = in + q * stride;
+        for (uint32_t t = 0; t < p; ++t) {
+            y[t] = load(x + t * span);
+        }
+        butterfly<P>(y, p, k_p, d.odd);
+        for (uint32_t s = 0; s < p; ++s) {
+            store(out + s, y[s]);
+        }
+    }
+}
+
+void leaves(const unsigned char *table, const mixed_head &h, uint32_t i, const fft_complex *in,
+            size_t stride, uint32_t count, fft_complex *out, const direction &d) {
+    const uint32_t p = h.factor[i];
+    const twiddle *k_p = reinterpret_cast<const twiddle *>(table + h.constants_at[i]);
+    switch (p) {
+    case 2:
+        leaves_of<2>(k_p, p, in, stride, count, out, d);
+        break;
+    case 3:
+        leaves_of<3>(k_p, p, in, stride, count, out, d);
+        break;
+    case 4:
+        leaves_of<4>(k_p, p, in, stride, count, out, d);
+        break;
+    case 5:
+        leaves_of<5>(k_p, p, in, stride, count, out, d);
+        break;
+    case 7:
+        leaves_of<7>(k_p, p, in, stride, count, out, d);
+        break;
+    default:
+        leaves_of<0>(k_p, p, in, stride, count, out, d);
+        break;
+    }
+}
+
 template <uint32_t P>
 void level_of(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t L,
               const fft_complex *in, size_t stride, fft_complex *out, const direction &d) {
@@ -278,8 +324,12 @@ void level_of(const unsigned char *table, const mixed_head &h, uint32_t i, uint6
         }
         return;
     }
-    for (uint32_t q = 0; q < p; ++q) {
-        level(table, h, i + 1, m, in + q * stride, stride * p, out + q * m, d);
+    if (i + 2 == h.levels) {
+        leaves(table, h, i + 1, in, stride, p, out, d);
+    } else {
+        for (uint32_t q = 0; q < p; ++q) {
+            level(table, h, i + 1, m, in + q * stride, stride * p, out + q * m, d);
+        }
     }
     for (uint32_t q = 0; q < p; ++q) {
         y[q] = load(out + q * m);
