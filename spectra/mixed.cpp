@@ -60,17 +60,24 @@ twiddle unit_turn(uint64_t j, uint64_t L) {
     }
 }
 
-// Factors in the order the levels take them: 4s, at most one 2, then the odd primes ascending.
+// Factors in the order the levels take them: a 2 when n holds an odd power of two, the odd
+// primes ascending, then the 4s, so that the last levels, the most numerous and smallest
+// sub-transforms, are radix 4, which needs no constants.
 // Returns the count, or 0 when a prime factor is above largest_butterfly.
 int factorize(uint32_t n, uint32_t *factor) {
     int count = 0;
-    while (n % 4 == 0) {
-        factor[count++] = 4;
-        n /= 4;
+    uint32_t twos = 0;
+    for (uint32_t v = n; v % 2 == 0; v /= 2) {
+        ++twos;
     }
-    if (n % 2 == 0) {
+    if (twos % 2 == 1) {
         factor[count++] = 2;
         n /= 2;
+    }
+    uint32_t fours = 0;
+    while (n % 4 == 0) {
+        ++fours;
+        n /= 4;
     }
     for (uint32_t p = 3; n > 1; p += 2) {
         if (p > largest_butterfly) {
@@ -80,6 +87,9 @@ int factorize(uint32_t n, uint32_t *factor) {
             factor[count++] = p;
             n /= p;
         }
+    }
+    for (uint32_t i = 0; i < fours; ++i) {
+        factor[count++] = 4;
     }
     return count;
 }
