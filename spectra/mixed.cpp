@@ -341,20 +341,23 @@ void level_of(const unsigned char *table, const mixed_head &h, uint32_t i, uint6
             level(table, h, i + 1, m, in + q * stride, stride * p, out + q * m, d);
         }
     }
-    for (uint32_t q = 0; q < p; ++q) {
-        y[q] = load(out + q * m);
-    }
-    butterfly<P>(y, p, k_p, d.odd);
-    for (uint32_t s = 0; s < p; ++s) {
-        store(out + s * m, y[s]);
-    }
     const fft_complex *w = reinterpret_cast<const fft_complex *>(table + h.twiddles_at[i]);
-    uint64_t k = 1;
+    uint64_t k = 0;
 #if defined(SPECTRA_AVX)
-    if (P != 0 && m >= 3 && use_avx()) {
+    if (P != 0 && use_avx()) {
         k = mixed_combine_avx(p, out, m, w, k_p, d.inverse);
     }
 #endif
+    if (k == 0) { // k = 0 turns nothing
+        for (uint32_t q = 0; q < p; ++q) {
+            y[q] = load(out + q * m);
+        }
+        butterfly<P>(y, p, k_p, d.odd);
+        for (uint32_t s = 0; s < p; ++s) {
+            store(out + s * m, y[s]);
+        }
+        k = 1;
+    }
     for (; k < m; ++k) {
         fft_complex *o = out + k;
         y[0] = load(o);
@@ -535,8 +538,14 @@ void mixed_line(const void *table, int32_t n, bool inverse, const fft_complex *i
     fft_complex *y = out_stride == 1 && out != in ? out : x;
     level(t, h, 0, count, in, in_stride, y, d);
     if (inverse) {
+        size_t k = 0;
+#if defined(SPECTRA_AVX)
+        if (out_stride == 1 && use_avx()) {
+            k = mixed_divide_avx(y, out, count, static_cast<double>(n));
+        }
+#endif
         const vec scale = splat(static_cast<double>(n));
-        for (size_t k = 0; k < count; ++k) {
+        for (; k < count; ++k) {
             store(out + k * out_stride, div(load(y + k), scale));
         }
     } else if (y != out) {
