@@ -3,7 +3,8 @@
 // signed zeros alone and mixed with small integers, and on infinities and NaNs (finite and
 // infinite results bit for bit, NaNs to their places); every line of a batch in every layout, in
 // place and apart, with the samples around the lines untouched; a plan copied elsewhere byte for
-// byte; threads sharing one plan. Natively for both kernel sets, under qemu and in both Windows builds.
+// byte; threads sharing one plan. Natively for both kernel sets, under qemu and in both Windows
+// builds.
 #include "reference_mixed.h"
 #include "spectra_env.h"
 
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,15 +84,22 @@ long first_difference(const fft_complex *a, const fft_complex *b, std::size_t co
                            << (want)[at_].im << ")";                                               \
     } while (0)
 
-struct aligned_free {
-    void operator()(void *p) const {
-        std::free(p);
+// bytes of memory at a 16-byte aligned address (the C runtime of the Windows builds has no
+// aligned_alloc).
+struct block {
+    std::vector<unsigned char> bytes;
+    unsigned char *at = nullptr;
+    unsigned char *get() const {
+        return at;
     }
 };
-using block = std::unique_ptr<unsigned char, aligned_free>;
 
 block aligned(std::size_t bytes) {
-    return block(static_cast<unsigned char *>(std::aligned_alloc(16, (bytes + 16) / 16 * 16)));
+    block b;
+    b.bytes.resize(bytes + 16);
+    const auto address = reinterpret_cast<std::uintptr_t>(b.bytes.data());
+    b.at = b.bytes.data() + (16 - address % 16) % 16;
+    return b;
 }
 
 // A plan of n and kind with its work area.
