@@ -1,10 +1,12 @@
-// Lengths that are not powers of two: mixed radix over the factors 4, 2 and the odd primes up to
+// Lengths that are not powers of two: mixed radix over the factors 2, 4 and the odd primes up to
 // 61, else a chirp-z over a power-of-two convolution whose transforms are fft's. Every angle's
 // cosine and sine is worked out when the plan is made (unit_turn), and the steps of a line are
 // those of docs/spectra.md to the bit; see there for why each is as it is.
 //
-// One sample is one SSE2 register (re, im) where the processor has SSE2, else two doubles; each
-// lane of every operation rounds as the scalar formula does, and no fused multiply-add is formed.
+// One sample is one SSE2 register (re, im) where the processor has SSE2, else two doubles; where
+// it has AVX the combine steps of 2, 3, 4, 5 and 7 take two samples to a register (mixed_avx.cpp).
+// Each lane of every operation rounds as the scalar formula does, and no fused multiply-add is
+// formed, so every kernel set gives the same bits.
 #include "mixed.h"
 #include "plan.h"
 
@@ -24,7 +26,10 @@ struct mixed_head {
     uint32_t chirp;  // 0: mixed radix, 1: chirp-z
     uint32_t levels; // mixed radix: the number of factors
     uint32_t factor[max_levels];
-    uint64_t twiddles_at[max_levels];  // level i: tw(q k, L_i), k = 1 .. m - 1, q = 1 .. p - 1
+    // Level i: for q = 1 .. p - 1, the vectors (c, c) of tw(q k, L_i) for k = 0 .. m - 1, then
+    // their (s, -s) forward or (-s, s) inverse: a turn is z (c, c) + swap(z) (s, -s), whose lanes
+    // round as the scalar formulas (negation is exact).
+    uint64_t twiddles_at[max_levels];
     uint64_t constants_at[max_levels]; // level i, odd p: tw(j, p), j = 0 .. p - 1
     uint64_t size;                     // chirp-z: the convolution's length M
     uint64_t chirp_at;                 // tw(j^2 mod 2n, 2n), j = 0 .. n - 1
