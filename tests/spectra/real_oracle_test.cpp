@@ -14,6 +14,15 @@
 
 namespace {
 
+// 16-byte aligned memory, for plans and work areas.
+struct alignas(16) block {
+    unsigned char bytes[16];
+};
+using aligned = std::vector<block>;
+aligned aligned_bytes(size_t bytes) {
+    return aligned(bytes / 16 + 1);
+}
+
 using RealOracle = ::testing::Test;
 
 // ||y - ref||_2 / ||ref||_2 over n values of two doubles each (or of one: parts = 1).
@@ -52,10 +61,11 @@ errors forward_errors(int n) {
     fftw_execute(pd);
     fftw_destroy_plan(pd);
 
-    std::vector<std::uint64_t> plan(lib.spectra_plan_size(n, SPECTRA_REAL_FORWARD) / 8 + 1);
-    spectra_plan *p = lib.spectra_plan_init(plan.data(), plan.size() * 8, n, SPECTRA_REAL_FORWARD);
+    const size_t bytes = lib.spectra_plan_size(n, SPECTRA_REAL_FORWARD);
+    aligned plan = aligned_bytes(bytes);
+    spectra_plan *p = lib.spectra_plan_init(plan.data(), bytes, n, SPECTRA_REAL_FORWARD);
     EXPECT_NE(p, nullptr);
-    std::vector<std::uint64_t> work(lib.spectra_work_size(p) / 8 + 1);
+    aligned work = aligned_bytes(lib.spectra_work_size(p));
     std::vector<fft_complex> y(static_cast<std::size_t>(h));
     lib.spectra_execute(p, 1, x.data(), 1, n, y.data(), 1, h, work.data());
     return {rms(&y[0].re, ref.data(), ref.size()), rms(yd.data(), ref.data(), ref.size())};
@@ -92,10 +102,11 @@ errors inverse_errors(int n) {
         v /= n;
     }
 
-    std::vector<std::uint64_t> plan(lib.spectra_plan_size(n, SPECTRA_REAL_INVERSE) / 8 + 1);
-    spectra_plan *p = lib.spectra_plan_init(plan.data(), plan.size() * 8, n, SPECTRA_REAL_INVERSE);
+    const size_t bytes = lib.spectra_plan_size(n, SPECTRA_REAL_INVERSE);
+    aligned plan = aligned_bytes(bytes);
+    spectra_plan *p = lib.spectra_plan_init(plan.data(), bytes, n, SPECTRA_REAL_INVERSE);
     EXPECT_NE(p, nullptr);
-    std::vector<std::uint64_t> work(lib.spectra_work_size(p) / 8 + 1);
+    aligned work = aligned_bytes(lib.spectra_work_size(p));
     std::vector<double> y(static_cast<std::size_t>(n));
     lib.spectra_execute(p, 1, X.data(), 1, h, y.data(), 1, n, work.data());
     return {rms(y.data(), ref.data(), ref.size()), rms(yd.data(), ref.data(), ref.size())};

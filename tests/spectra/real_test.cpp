@@ -11,20 +11,29 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using RealPlan = ::testing::Test;
 
-// A plan in 16-byte aligned memory of its own.
+// 16-byte aligned memory, for plans and work areas.
+struct alignas(16) block {
+    unsigned char bytes[16];
+};
+using aligned = std::vector<block>;
+aligned aligned_bytes(size_t bytes) {
+    return aligned(bytes / 16 + 1);
+}
+
 struct plan_memory {
-    std::unique_ptr<std::uint64_t[]> words;
+    aligned memory;
     spectra_plan *plan = nullptr;
-    std::vector<std::uint64_t> work;
+    aligned work;
 };
 
 bool make(plan_memory &p, int n, int kind) {
@@ -32,12 +41,12 @@ bool make(plan_memory &p, int n, int kind) {
     if (bytes == 0) {
         return false;
     }
-    p.words.reset(new std::uint64_t[bytes / 8 + 2]);
-    p.plan = lib.spectra_plan_init(p.words.get(), bytes, n, kind);
+    p.memory = aligned_bytes(bytes);
+    p.plan = lib.spectra_plan_init(p.memory.data(), bytes, n, kind);
     if (p.plan == nullptr) {
         return false;
     }
-    p.work.assign(lib.spectra_work_size(p.plan) / 8 + 2, 0);
+    p.work = aligned_bytes(lib.spectra_work_size(p.plan));
     return true;
 }
 
@@ -407,7 +416,7 @@ TEST_F(RealPlan, CopiedPlansGiveTheSameBits) {
                 continue;
             }
             size_t bytes = lib.spectra_plan_size(n, kind);
-            std::vector<std::uint64_t> copy(bytes / 8 + 2);
+            aligned copy = aligned_bytes(bytes);
             std::memcpy(copy.data(), p.plan, bytes);
             const auto *moved = reinterpret_cast<const spectra_plan *>(copy.data());
             ASSERT_EQ(lib.spectra_work_size(moved), lib.spectra_work_size(p.plan));
@@ -437,11 +446,11 @@ TEST_F(RealPlan, OutsideTheContract) {
         }
         size_t bytes = lib.spectra_plan_size(64, kind);
         ASSERT_GT(bytes, 0u);
-        std::vector<std::uint64_t> memory(bytes / 8 + 2, 0x5a5a5a5a5a5a5a5aull);
+        aligned memory = aligned_bytes(bytes);
+        std::memset(memory.data(), 0x5a, memory.size() * sizeof(block));
+        const aligned before_init = memory;
         EXPECT_EQ(lib.spectra_plan_init(memory.data(), bytes - 16, 64, kind), nullptr);
-        for (std::uint64_t w : memory) {
-            ASSERT_EQ(w, 0x5a5a5a5a5a5a5a5aull);
-        }
+        EXPECT_EQ(std::memcmp(memory.data(), before_init.data(), memory.size() * sizeof(block)), 0);
         plan_memory p;
         ASSERT_TRUE(make(p, 64, kind));
         EXPECT_GT(lib.spectra_work_size(p.plan), 0u);
@@ -451,6 +460,51 @@ TEST_F(RealPlan, OutsideTheContract) {
         std::vector<double> in(64 * 2 + 2, 1.0);
         lib.spectra_execute(p.plan, 1, in.data(), 1, 64, out.data(), 1, 33, nullptr);
         EXPECT_EQ(first_difference(out, before), -1);
+    }
+}
+
+// Threads running one plan at once, each with its own work area, get the bits of the single call.
+TEST_F(RealPlan, ThreadsShareOnePlan) {
+    if (const char *why = std::getenv("SPECTRA_NO_THREADS")) {
+        GTEST_SKIP() << why;
+    }
+    const int n = 4096, h = n / 2 + 1, threads = 6, lines = 3;
+    plan_memory f, b;
+    ASSERT_TRUE(make(f, n, SPECTRA_REAL_FORWARD) && make(b, n, SPECTRA_REAL_INVERSE));
+    std::vector<std::vector<double>> x;
+    std::vector<std::vector<fft_complex>> want;
+    for (int t = 0; t < threads; t++) {
+        x.push_back(reals(n * lines, 40 + static_cast<std::uint64_t>(t)));
+        want.emplace_back(static_cast<std::size_t>(h * lines));
+        lib.spectra_execute(f.plan, lines, x.back().data(), 1, n, want.back().data(), 1, h,
+                            f.work.data());
+    }
+    std::vector<int> wrong(static_cast<std::size_t>(threads), 0);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; t++) {
+        pool.emplace_back([&, t] {
+            aligned fw = aligned_bytes(lib.spectra_work_size(f.plan));
+            aligned bw = aligned_bytes(lib.spectra_work_size(b.plan));
+            const std::size_t i = static_cast<std::size_t>(t);
+            for (int round = 0; round < 4; round++) {
+                std::vector<fft_complex> X(want[i].size());
+                lib.spectra_execute(f.plan, lines, x[i].data(), 1, n, X.data(), 1, h, fw.data());
+                wrong[i] += first_difference(X, want[i]) != -1;
+                std::vector<double> y(x[i].size()), y1(x[i].size());
+                lib.spectra_execute(b.plan, lines, X.data(), 1, h, y.data(), 1, n, bw.data());
+                for (int line = 0; line < lines; line++) {
+                    lib.spectra_execute(b.plan, 1, X.data() + h * line, 1, h, y1.data() + n * line,
+                                        1, n, bw.data());
+                }
+                wrong[i] += first_difference(y, y1) != -1;
+            }
+        });
+    }
+    for (std::thread &th : pool) {
+        th.join();
+    }
+    for (int t = 0; t < threads; t++) {
+        EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0) << "thread " << t;
     }
 }
 
