@@ -337,15 +337,19 @@ void BM_dft_many_loop(benchmark::State &state) {
 // Real plans, made beforehand, out of place, the input kept: the real plan of n beside the
 // complex plan of the same n on the same reals (imaginary parts 0) and beside FFTW's measured
 // r2c and c2r plans (c2r told to preserve its input, as the real plan does).
+struct alignas(16) block16 {
+    unsigned char bytes[16];
+};
 struct spectra_plan_memory {
-    std::vector<std::uint64_t> memory, work;
+    std::vector<block16> memory, work;
     spectra_plan *plan = nullptr;
 };
 spectra_plan_memory plan_of(int n, int kind) {
     spectra_plan_memory p;
-    p.memory.resize(spectra_plan_size(n, kind) / 8 + 1);
-    p.plan = spectra_plan_init(p.memory.data(), p.memory.size() * 8, n, kind);
-    p.work.resize(spectra_work_size(p.plan) / 8 + 1);
+    const std::size_t bytes = spectra_plan_size(n, kind);
+    p.memory.resize(bytes / 16 + 1);
+    p.plan = spectra_plan_init(p.memory.data(), bytes, n, kind);
+    p.work.resize(spectra_work_size(p.plan) / 16 + 1);
     return p;
 }
 
@@ -449,7 +453,59 @@ void BM_rfft_fftw_measure(benchmark::State &state) {
 }
 void BM_irfft_fftw_measure(benchmark::State &state) {
     real_fftw_run(state, true);
-}
+    // Plans of powers of two: execute of a plan made beforehand (in is left alone, so no copy is
+    // needed) beside what a caller without plans pays for the same result with in kept: a fresh
+    // copy of in and the plan-free call on it, both inside the clock.
+    void timed_plan(benchmark::State & state, int32_t kind) {
+        const int n = static_cast<int>(state.range(0));
+        const auto input = random_samples(n);
+        std::vector<fft_complex> out(input.size());
+        const std::size_t bytes = spectra_plan_size(n, kind);
+        std::vector<unsigned char> memory(bytes + 16);
+        void *at = memory.data() + (16 - reinterpret_cast<std::uintptr_t>(memory.data()) % 16) % 16;
+        const spectra_plan *plan = spectra_plan_init(at, bytes, n, kind);
+        if (plan == nullptr) {
+            state.SkipWithError("no plan");
+            return;
+        }
+        for (auto _ : state) {
+            auto t0 = clock_type::now();
+            spectra_execute(plan, 1, input.data(), 1, n, out.data(), 1, n, nullptr);
+            auto t1 = clock_type::now();
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        }
+    }
+
+    void timed_copy_and_call(benchmark::State & state,
+                             void (*transform)(fft_complex *, fft_complex *, int32_t)) {
+        const int n = static_cast<int>(state.range(0));
+        const auto input = random_samples(n);
+        std::vector<fft_complex> copy(input.size()), out(input.size());
+        for (auto _ : state) {
+            auto t0 = clock_type::now();
+            std::memcpy(copy.data(), input.data(), sizeof input[0] * input.size());
+            transform(copy.data(), out.data(), n);
+            auto t1 = clock_type::now();
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        }
+    }
+
+    void BM_fft_plan(benchmark::State & state) {
+        timed_plan(state, SPECTRA_FORWARD);
+    }
+    void BM_ifft_plan(benchmark::State & state) {
+        timed_plan(state, SPECTRA_INVERSE);
+    }
+    void BM_fft_copy_and_call(benchmark::State & state) {
+        timed_copy_and_call(state, fft);
+    }
+    void BM_ifft_copy_and_call(benchmark::State & state) {
+        timed_copy_and_call(state, ifft);
+    }
 
 } // namespace
 
@@ -502,6 +558,20 @@ int main(int argc, char **argv) {
                     ->UseManualTime()
                     ->Repetitions(repeat);
             }
+        }
+    }
+    // Plans beside the copy and the plan-free call, side by side at each size.
+    const entry plan_rows[4] = {{"BM_fft_plan", BM_fft_plan, true, true},
+                                {"BM_fft_copy_and_call", BM_fft_copy_and_call, true, true},
+                                {"BM_ifft_plan", BM_ifft_plan, true, true},
+                                {"BM_ifft_copy_and_call", BM_ifft_copy_and_call, true, true}};
+    for (int p = 6; p <= 16; p++) {
+        for (const auto &e : plan_rows) {
+            benchmark::RegisterBenchmark(e.name, e.fn)
+                ->Arg(1 << p)
+                ->MinTime(0.1)
+                ->UseManualTime()
+                ->Repetitions(repeat);
         }
     }
     const entry direct_rows[4] = {{"BM_dft", BM_dft, false, true},

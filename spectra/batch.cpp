@@ -45,8 +45,16 @@ void copy_line(const batch &b, int32_t i) {
     }
 }
 
-// The butterfly stages of a group of lines end to end, n >= 16.
+// The butterfly stages of a group of lines end to end; below 16 samples, too few for the walk,
+// line by line.
 void stages_of_lines(const line_group &lines, const batch &b) {
+    if (b.n < 16) {
+        for (int32_t i = 0; i < lines.lines && b.n >= 2; ++i) {
+            radix2_stages_portable(lines.x + static_cast<size_t>(i) * lines.dist, b.n, b.bits,
+                                   b.step, b.table);
+        }
+        return;
+    }
 #if defined(SPECTRA_AVX)
     if (use_avx()) {
         radix2_lines_avx(lines, b.n, b.bits, b.step, b.table);

@@ -125,8 +125,9 @@ static inline bool stream_to(uintptr_t out, size_t bytes, bool separate) {
 // Which path a radix-2 transform of lines takes. A single call (fft, ifft) turns its line in
 // `in`, which keeps the unscaled result, and reorders it to out. A batch copies its lines to out
 // and turns them there: short lines end to end go through a buffer as rows (the transpose), longer
-// ones end to end a group at a time, each reordered in place; interleaved lines (stride count,
-// dist 1) as whole rows; anything else sample by sample.
+// ones end to end a group at a time, each reordered in place, and so does a lone line of any
+// length (through the rows buffer it would be turned beside a row of padding); interleaved lines
+// (stride count, dist 1) as whole rows; anything else sample by sample.
 enum radix2_route : int32_t {
     route_single,
     route_short_lines,
@@ -166,7 +167,7 @@ static inline radix2_path radix2_path_of(const path_query &q) {
     const size_t sample = sizeof(fft_complex);
     const int32_t bits = radix2_bits(q.n);
     radix2_path p{route_strided, false, false, false};
-    if (q.single || (q.stride == 1 && q.n > short_line)) {
+    if (q.single || (q.stride == 1 && (q.n > short_line || q.count == 1))) {
         p.route = q.single ? route_single : route_lines;
         p.tiles = bits >= 2 * tile_bits;
         p.wide_tiles = p.tiles && q.n >= tile_wide_from;

@@ -421,14 +421,17 @@ TEST(Paths, EachShapeTakesItsRoute) {
         {{1 << 19, 1, 1, 0, true, true, off}, {route_single, false, true, true}},
         {{1 << 19, 1, 1, 0, true, false, aligned}, {route_single, false, true, true}},
         // Short lines end to end through the rows buffer, streamed from 8 MiB of out on.
-        {{256, 1, 1, 256, false, true, aligned}, {route_short_lines, false, false, false}},
+        {{256, 2, 1, 256, false, true, aligned}, {route_short_lines, false, false, false}},
         {{1, 9, 1, 1, false, true, aligned}, {route_short_lines, false, false, false}},
         {{256, 2047, 1, 256, false, true, aligned}, {route_short_lines, false, false, false}},
         {{256, 2048, 1, 256, false, true, aligned}, {route_short_lines, true, false, false}},
         {{256, 2048, 1, 256, false, true, off}, {route_short_lines, false, false, false}},
         {{256, 2048, 1, 256, false, false, aligned}, {route_short_lines, false, false, false}},
         {{64, 6, 1, 1, false, true, aligned}, {route_short_lines, false, false, false}},
-        // Longer lines end to end, each reordered in place: never streamed.
+        // Longer lines end to end, and a lone line of any length, each reordered in place: never
+        // streamed.
+        {{64, 1, 1, 0, false, true, aligned}, {route_lines, false, false, false}},
+        {{256, 1, 1, 256, false, true, aligned}, {route_lines, false, true, false}},
         {{512, 3, 1, 512, false, true, aligned}, {route_lines, false, true, false}},
         {{1 << 19, 2, 1, 1 << 19, false, true, aligned}, {route_lines, false, true, true}},
         // Interleaved rows, and every other layout.
