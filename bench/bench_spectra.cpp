@@ -6,6 +6,8 @@
 // at the same angles. From 2^18 on, fft once more on buffers the kernel is asked to back with
 // transparent huge pages. Batches: fft_many beside FFTW's batch plan for the same lines and
 // layout and beside a loop of single fft calls, both layouts; dft_many beside a loop of dft.
+// Real plans: the forward and inverse real plan beside the complex plan of the same n and beside
+// FFTW's measured r2c and c2r plans, single lines and batches.
 #include "inputs.h"
 #include "reference.h"
 #include "spectra.h"
@@ -334,6 +336,60 @@ void BM_dft_many_loop(benchmark::State &state) {
     });
 }
 
+// Plans of powers of two: execute of a plan made beforehand (in is left alone, so no copy is
+// needed) beside what a caller without plans pays for the same result with in kept: a fresh copy
+// of in and the plan-free call on it, both inside the clock.
+void timed_plan(benchmark::State &state, int32_t kind) {
+    const int n = static_cast<int>(state.range(0));
+    const auto input = random_samples(n);
+    std::vector<fft_complex> out(input.size());
+    const std::size_t bytes = spectra_plan_size(n, kind);
+    std::vector<unsigned char> memory(bytes + 16);
+    void *at = memory.data() + (16 - reinterpret_cast<std::uintptr_t>(memory.data()) % 16) % 16;
+    const spectra_plan *plan = spectra_plan_init(at, bytes, n, kind);
+    if (plan == nullptr) {
+        state.SkipWithError("no plan");
+        return;
+    }
+    for (auto _ : state) {
+        auto t0 = clock_type::now();
+        spectra_execute(plan, 1, input.data(), 1, n, out.data(), 1, n, nullptr);
+        auto t1 = clock_type::now();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+}
+
+void timed_copy_and_call(benchmark::State &state,
+                         void (*transform)(fft_complex *, fft_complex *, int32_t)) {
+    const int n = static_cast<int>(state.range(0));
+    const auto input = random_samples(n);
+    std::vector<fft_complex> copy(input.size()), out(input.size());
+    for (auto _ : state) {
+        auto t0 = clock_type::now();
+        std::memcpy(copy.data(), input.data(), sizeof input[0] * input.size());
+        transform(copy.data(), out.data(), n);
+        auto t1 = clock_type::now();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+}
+
+void BM_fft_plan(benchmark::State &state) {
+    timed_plan(state, SPECTRA_FORWARD);
+}
+void BM_ifft_plan(benchmark::State &state) {
+    timed_plan(state, SPECTRA_INVERSE);
+}
+void BM_fft_copy_and_call(benchmark::State &state) {
+    timed_copy_and_call(state, fft);
+}
+void BM_ifft_copy_and_call(benchmark::State &state) {
+    timed_copy_and_call(state, ifft);
+}
+
 // Real plans, made beforehand, out of place, the input kept: the real plan of n beside the
 // complex plan of the same n on the same reals (imaginary parts 0) and beside FFTW's measured
 // r2c and c2r plans (c2r told to preserve its input, as the real plan does).
@@ -453,59 +509,7 @@ void BM_rfft_fftw_measure(benchmark::State &state) {
 }
 void BM_irfft_fftw_measure(benchmark::State &state) {
     real_fftw_run(state, true);
-    // Plans of powers of two: execute of a plan made beforehand (in is left alone, so no copy is
-    // needed) beside what a caller without plans pays for the same result with in kept: a fresh
-    // copy of in and the plan-free call on it, both inside the clock.
-    void timed_plan(benchmark::State & state, int32_t kind) {
-        const int n = static_cast<int>(state.range(0));
-        const auto input = random_samples(n);
-        std::vector<fft_complex> out(input.size());
-        const std::size_t bytes = spectra_plan_size(n, kind);
-        std::vector<unsigned char> memory(bytes + 16);
-        void *at = memory.data() + (16 - reinterpret_cast<std::uintptr_t>(memory.data()) % 16) % 16;
-        const spectra_plan *plan = spectra_plan_init(at, bytes, n, kind);
-        if (plan == nullptr) {
-            state.SkipWithError("no plan");
-            return;
-        }
-        for (auto _ : state) {
-            auto t0 = clock_type::now();
-            spectra_execute(plan, 1, input.data(), 1, n, out.data(), 1, n, nullptr);
-            auto t1 = clock_type::now();
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        }
-    }
-
-    void timed_copy_and_call(benchmark::State & state,
-                             void (*transform)(fft_complex *, fft_complex *, int32_t)) {
-        const int n = static_cast<int>(state.range(0));
-        const auto input = random_samples(n);
-        std::vector<fft_complex> copy(input.size()), out(input.size());
-        for (auto _ : state) {
-            auto t0 = clock_type::now();
-            std::memcpy(copy.data(), input.data(), sizeof input[0] * input.size());
-            transform(copy.data(), out.data(), n);
-            auto t1 = clock_type::now();
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        }
-    }
-
-    void BM_fft_plan(benchmark::State & state) {
-        timed_plan(state, SPECTRA_FORWARD);
-    }
-    void BM_ifft_plan(benchmark::State & state) {
-        timed_plan(state, SPECTRA_INVERSE);
-    }
-    void BM_fft_copy_and_call(benchmark::State & state) {
-        timed_copy_and_call(state, fft);
-    }
-    void BM_ifft_copy_and_call(benchmark::State & state) {
-        timed_copy_and_call(state, ifft);
-    }
+}
 
 } // namespace
 
