@@ -393,30 +393,30 @@ void BM_ifft_copy_and_call(benchmark::State &state) {
 // Real plans, made beforehand, out of place, the input kept: the real plan of n beside the
 // complex plan of the same n on the same reals (imaginary parts 0) and beside FFTW's measured
 // r2c and c2r plans (c2r told to preserve its input, as the real plan does).
-struct alignas(16) block16 {
-    unsigned char bytes[16];
-};
+// Plans, work areas and samples all from FFTW's allocator, as the batch rows have them, so that
+// every contender sees the same alignment (the kernels' time depends on it).
 struct spectra_plan_memory {
-    std::vector<block16> memory, work;
+    fftw_array memory, work;
     spectra_plan *plan = nullptr;
 };
 spectra_plan_memory plan_of(int n, int kind) {
     spectra_plan_memory p;
     const std::size_t bytes = spectra_plan_size(n, kind);
-    p.memory.resize(bytes / 16 + 1);
-    p.plan = spectra_plan_init(p.memory.data(), bytes, n, kind);
-    p.work.resize(spectra_work_size(p.plan) / 16 + 1);
+    p.memory = fftw_samples(bytes / sizeof(fftw_complex) + 1);
+    p.plan = spectra_plan_init(p.memory.get(), bytes, n, kind);
+    p.work = fftw_samples(spectra_work_size(p.plan) / sizeof(fftw_complex) + 1);
     return p;
 }
 
-// count lines of n reals end to end, from the benchmarks' samples.
-std::vector<double> real_samples(int n, int count = 1) {
+// count lines of n reals end to end, from the benchmarks' samples, in an array of FFTW's.
+fftw_array real_samples(int n, int count = 1) {
     const auto c = random_samples(n * count);
-    std::vector<double> x(c.size());
+    fftw_array a = fftw_samples(c.size() / 2 + 1);
+    double *x = reinterpret_cast<double *>(a.get());
     for (std::size_t j = 0; j < c.size(); j++) {
         x[j] = c[j].re;
     }
-    return x;
+    return a;
 }
 
 // Times the plan on count lines end to end: reals to n / 2 + 1 values (forward) or back.
@@ -429,18 +429,21 @@ void real_plan_run(benchmark::State &state, int kind) {
         state.SkipWithError("no real plan of this length");
         return;
     }
-    const auto reals = real_samples(n, count);
+    fftw_array reals = real_samples(n, count);
     const auto values = random_samples(h * count);
-    std::vector<double> x(reals);
-    std::vector<fft_complex> X(values);
+    fftw_array spectrum = fftw_samples(values.size());
+    std::memcpy(static_cast<void *>(spectrum.get()), values.data(),
+                sizeof values[0] * values.size());
+    double *x = reinterpret_cast<double *>(reals.get());
+    auto *X = reinterpret_cast<fft_complex *>(spectrum.get());
     for (auto _ : state) {
         if (kind == SPECTRA_REAL_FORWARD) {
-            spectra_execute(p.plan, count, x.data(), 1, n, X.data(), 1, h, p.work.data());
+            spectra_execute(p.plan, count, x, 1, n, X, 1, h, p.work.get());
         } else {
-            spectra_execute(p.plan, count, X.data(), 1, h, x.data(), 1, n, p.work.data());
+            spectra_execute(p.plan, count, X, 1, h, x, 1, n, p.work.get());
         }
-        benchmark::DoNotOptimize(x.data());
-        benchmark::DoNotOptimize(X.data());
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(X);
         benchmark::ClobberMemory();
     }
 }
@@ -459,14 +462,17 @@ void real_as_complex_run(benchmark::State &state, int kind) {
         state.SkipWithError("no complex plan of this length");
         return;
     }
-    const auto reals = real_samples(n);
-    std::vector<fft_complex> in(static_cast<std::size_t>(n)), out(in.size());
+    fftw_array reals = real_samples(n);
+    fftw_array in = fftw_samples(static_cast<std::size_t>(n));
+    fftw_array out = fftw_samples(static_cast<std::size_t>(n));
     for (int j = 0; j < n; j++) {
-        in[static_cast<std::size_t>(j)] = {reals[static_cast<std::size_t>(j)], 0.0};
+        in[static_cast<std::size_t>(j)][0] = reinterpret_cast<double *>(reals.get())[j];
     }
+    auto *a = reinterpret_cast<fft_complex *>(in.get());
+    auto *b = reinterpret_cast<fft_complex *>(out.get());
     for (auto _ : state) {
-        spectra_execute(p.plan, 1, in.data(), 1, n, out.data(), 1, n, p.work.data());
-        benchmark::DoNotOptimize(out.data());
+        spectra_execute(p.plan, 1, a, 1, n, b, 1, n, p.work.get());
+        benchmark::DoNotOptimize(b);
         benchmark::ClobberMemory();
     }
 }
@@ -490,9 +496,9 @@ void real_fftw_run(benchmark::State &state, bool inverse) {
                                                       n, FFTW_MEASURE | FFTW_PRESERVE_INPUT)
                              : fftw_plan_many_dft_r2c(1, &n, count, x, nullptr, 1, n, X, nullptr, 1,
                                                       h, FFTW_MEASURE);
-    const auto r = real_samples(n, count);
+    const fftw_array r = real_samples(n, count);
     const auto v = random_samples(static_cast<int>(values));
-    std::memcpy(x, r.data(), sizeof(double) * reals);
+    std::memcpy(x, r.get(), sizeof(double) * reals);
     std::memcpy(static_cast<void *>(X), v.data(), sizeof(fftw_complex) * values);
     for (auto _ : state) {
         fftw_execute(plan);
