@@ -315,6 +315,32 @@ def windows_section(out, summary, win, ctx, data_dir):
                                      f"its floor at every length"))
 
 
+def plan_section(out, summary, sp):
+    """Plans of powers of two, made beforehand, beside a fresh copy plus the plan-free call."""
+    for t in ("fft", "ifft"):
+        ns = sorted(n for (name, n) in sp if name == f"BM_{t}_plan" and n)
+        if not ns:
+            continue
+        if t == "fft":
+            out.append("## Plans of powers of two\n")
+            out.append("`spectra_execute` of a plan made beforehand (one line, `out` apart from "
+                       "`in`, which it leaves as it was) beside what a caller without plans pays "
+                       "for the same result with `in` kept: a fresh copy of `in` and the "
+                       "plan-free call on it, both inside the clock. The bits are the same "
+                       "(tests/spectra/plan_test.cpp).\n")
+        out.append(f"| n | plan of `{t}` | copy + `{t}` | plan / copy + call |")
+        out.append("|---|---|---|---|")
+        bound = Bound(0.6)
+        for n in ns:
+            a, b = sp.get((f"BM_{t}_plan", n)), sp.get((f"BM_{t}_copy_and_call", n))
+            out.append(f"| {pow2(n)} | {fmt(a)} | {fmt(b)} | {ratio(a, b)} |")
+            if 1 << 6 <= n <= 1 << 14:
+                bound.add(n, a, b)
+        out.append("")
+        summary.append(bound.row(f"plan of `{t}` at most 0.6× a fresh copy plus `{t}`, "
+                                 "2^6 ≤ n ≤ 2^14"))
+
+
 def main():
     spectra_json, scriptrun_json, md_out, data_dir = sys.argv[1:5]
     windows_jsons = [p for p in sys.argv[5:] if os.path.exists(p)]
@@ -364,6 +390,7 @@ def main():
             hugepage_section(out, sp)
     direct_section(out, summary, sp, "## `dft` and `idft`\n")
     batch_section(out, summary, sp, data_dir)
+    plan_section(out, summary, sp)
     for w, wctx in wins:
         if w:
             windows_section(out, summary, w, wctx, data_dir)

@@ -142,6 +142,17 @@ def check_spectra(path, bits):
     for fn in ("cos", "sin"):
         check(fn in crt, f"spectra.dll takes {fn} from msvcrt.dll")
     check("sincos" not in crt, "spectra.dll calls no sincos")
+    # The library allocates nothing and starts no thread. mingw-w64's start-up code for a DLL
+    # keeps its table of exit handlers with calloc, realloc and free, so those three are its
+    # own; nothing may import any other allocator or a call that starts a thread.
+    imported = set()
+    for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
+        imported |= {imp.name.decode() for imp in entry.imports if imp.name}
+    forbidden = {"malloc", "_aligned_malloc", "_malloca", "HeapAlloc", "HeapCreate",
+                 "VirtualAlloc", "LocalAlloc", "GlobalAlloc", "CreateThread", "_beginthread",
+                 "_beginthreadex", "CreateRemoteThread", "QueueUserWorkItem"}
+    check(not imported & forbidden,
+          f"spectra.dll imports no allocator nor thread call: {sorted(imported & forbidden)}")
 
 
 def main(argv):
