@@ -125,6 +125,28 @@ def real_section(out, rows):
                    f"{r('irfft', n) / r('irfft', n, 'fftw_rms'):.2f}× | "
                    f"{e(r('rfft_roundtrip', n))} | {e(r('rfft_roundtrip', n, 'fftw_rms'))} |")
     out.append("")
+def plans_section(out, rows):
+    """The complex plans of lengths that are not powers of two (rows plan and iplan)."""
+    ns = lengths(rows, "random", "plan")
+    if not ns:
+        return
+    out.append("## Plans of lengths that are not powers of two: relative rms error\n")
+    out.append("Mixed radix for lengths whose prime factors are at most 61, the chirp-z over "
+               "`fft`'s transforms for the others (127, 1009, 10007, 100003); every twiddle "
+               "from an angle of at most π/4 (docs/spectra.md). Against FFTW's double plan on "
+               "the same input; the ratio is the library's error over FFTW's.\n")
+    out.append("| n | forward | FFTW | ratio | inverse | FFTW | ratio | tone, forward | FFTW "
+               "| ratio |")
+    out.append("|---|---|---|---|---|---|---|---|---|---|")
+    for n in ns:
+        cells = []
+        for inp, t in (("random", "plan"), ("random", "iplan"), ("tone", "plan")):
+            v = rows[(inp, t, n)]
+            cells += [e(v["spectra_rms"]), e(v["fftw_rms"]),
+                      f"{v['spectra_rms'] / v['fftw_rms']:.2f}×"]
+        out.append(f"| {n} | " + " | ".join(cells) + " |")
+    out.append("")
+    out.append("Every result " + bit_exact_note(rows, ("plan", "iplan")) + ".\n")
 
 
 def write_dat(rows, data_dir):
@@ -287,6 +309,8 @@ def main():
         out.append(f"| {n} | {e(r('dft', n))} | {e(r('dft_reduced', n))} | "
                    f"{e(r('dft', n, 'fftw_rms'))} |")
     out.append("")
+
+    plans_section(out, rows)
 
     for inp, label in (("random", "uniform random input"), ("tone", "pure tone")):
         for kind, what in (("rms", "relative rms error"), ("max", "largest relative error")):
