@@ -401,7 +401,7 @@ void sub_fft(const unsigned char *table, const mixed_head &h, fft_complex *x) {
     if (sub->work == 0) {
         complex_execute(sub, 1, x, 1, 0, x, 1, 0, nullptr);
     } else {
-        radix2_transform(x, x, static_cast<int32_t>(h.size), 2.0, false);
+        radix2_transform(x, x, static_cast<int32_t>(h.size), 2.0, false, nullptr);
     }
 }
 
