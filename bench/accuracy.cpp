@@ -353,10 +353,9 @@ void *work_of(real_plan &p) {
     return at + (16 - reinterpret_cast<std::uintptr_t>(at) % 16) % 16;
 }
 
-// The half transform the reference is built on: the radix-2 reference (powers of two only).
+// The half transform the reference is built on: the complex plans' step-by-step reference.
 void ref_half(const fft_complex *in, fft_complex *out, int n, int inverse, void *) {
-    samples a(in, in + n);
-    (inverse ? ref_ifft : ref_fft)(a.data(), out, n);
+    ref_plan_line(in, out, n, inverse);
 }
 
 error measure_reals(const std::vector<double> &y, const std::vector<long double> &ref) {
@@ -402,12 +401,9 @@ void real_rows(int n) {
     fftw_destroy_plan(pd);
     samples y(static_cast<std::size_t>(h));
     spectra_execute(f.plan, 1, x.data(), 1, n, y.data(), 1, h, work_of(f));
-    int exact = -1;
-    if ((n & (n - 1)) == 0) {
-        samples want(y.size());
-        ref_real_forward(x.data(), want.data(), n, ref_half, nullptr);
-        exact = same_bits(y, want);
-    }
+    samples want(y.size());
+    ref_real_forward(x.data(), want.data(), n, ref_half, nullptr);
+    int exact = same_bits(y, want);
     row("random", "rfft", n, measure(y, ref), measure(yd, ref), none, exact);
 
     // Inverse: long double and double c2r divided by n, the real plan.
@@ -430,12 +426,9 @@ void real_rows(int n) {
     }
     std::vector<double> z(static_cast<std::size_t>(n));
     spectra_execute(b.plan, 1, X.data(), 1, h, z.data(), 1, n, work_of(b));
-    exact = -1;
-    if ((n & (n - 1)) == 0) {
-        std::vector<double> want(z.size());
-        ref_real_inverse(X.data(), want.data(), n, ref_half, nullptr);
-        exact = std::memcmp(z.data(), want.data(), sizeof z[0] * z.size()) == 0;
-    }
+    std::vector<double> back_want(z.size());
+    ref_real_inverse(X.data(), back_want.data(), n, ref_half, nullptr);
+    exact = std::memcmp(z.data(), back_want.data(), sizeof z[0] * z.size()) == 0;
     row("random", "irfft", n, measure_reals(z, refi), measure_reals(zd, refi), none, exact);
 
     // The round trip: the inverse of the forward transform against the reals.

@@ -105,9 +105,9 @@ def real_section(out, rows):
                "divided by n), beside FFTW's double r2c and c2r plans (`FFTW_ESTIMATE`); the "
                "round trip is the inverse plan of the forward plan's output against the reals. "
                "The outputs are "
-               + bit_exact_note(rows, ("rfft", "irfft")).replace(
-                   "at every length measured", "at every power of two measured")
-               + " (`ref_real_forward` and `ref_real_inverse` over the radix-2 reference). "
+               + bit_exact_note(rows, ("rfft", "irfft"))
+               + " (`ref_real_forward` and `ref_real_inverse` over the complex transforms' "
+               "references). "
                "Even n runs the complex plan of n/2, whose error the pass after it barely adds "
                "to; worst ratio to FFTW: "
                + (lambda worst: f"{worst[0]:.2f}× (`{worst[1]}` at {pow2(worst[2])})")(

@@ -660,10 +660,10 @@ int main(int argc, char **argv) {
                                     {"BM_irfft_plan_complex", BM_irfft_plan_complex, false, true},
                                     {"BM_irfft_fftw_measure", BM_irfft_fftw_measure, false, true}}};
     for (const auto &family : real_rows) {
-        for (int p = 8; p <= 20; p += 2) {
+        for (int n : {1 << 8, 1 << 10, 1 << 12, 1 << 14, 1 << 16, 1 << 18, 1 << 20, 1000, 48000}) {
             for (const auto &e : family) {
                 benchmark::RegisterBenchmark(e.name, e.fn)
-                    ->Args({1 << p, 0})
+                    ->Args({n, 0})
                     ->MinTime(0.1)
                     ->Repetitions(repeat);
             }

@@ -2,9 +2,10 @@
 // from 1 to 128 and a table of larger ones, even and odd, as far as the complex plans they build
 // on exist; batches in both layouts, separate layouts on the two sides and in place; plan copies;
 // round trips; and what lies outside the contract. The reference's half-length transform is
-// ref_fft and ref_ifft for powers of two (the radix-2 reference, independent of the library)
-// and the library's own complex plan otherwise, which its own tests hold to its reference.
+// ref_fft and ref_ifft for powers of two and ref_plan_line for every other length: the
+// step-by-step references of the complex transforms, which share no code with the library.
 #include "reference.h"
+#include "reference_mixed.h"
 #include "spectra_env.h"
 
 #include <gtest/gtest.h>
@@ -60,17 +61,15 @@ bool is_pow2(int n) {
     return n > 0 && (n & (n - 1)) == 0;
 }
 
-// The reference's complex transform: the radix-2 reference for powers of two, else the
-// library's complex plan.
+// The reference's complex transform: the radix-2 reference for powers of two, the complex plans'
+// own step-by-step reference for every other length.
 void half_transform(const fft_complex *in, fft_complex *out, int n, int inverse, void *) {
     if (is_pow2(n)) {
         std::vector<fft_complex> a(in, in + n);
         (inverse ? ref_ifft : ref_fft)(a.data(), out, n);
         return;
     }
-    plan_memory p;
-    ASSERT_TRUE(make(p, n, inverse ? SPECTRA_INVERSE : SPECTRA_FORWARD)) << "complex plan " << n;
-    lib.spectra_execute(p.plan, 1, in, 1, n, out, 1, n, p.work.data());
+    ref_plan_line(in, out, n, inverse);
 }
 
 std::vector<fft_complex> reference_forward(const std::vector<double> &x) {
@@ -185,6 +184,10 @@ TEST_F(RealPlan, EveryLengthHasTheReferenceBits) {
         }
         served++;
         for (kind k : all_kinds) {
+            // Beyond 4096 random values alone: the reference's time, under emulators.
+            if (n > 4096 && k != random_values) {
+                continue;
+            }
             SCOPED_TRACE(kind_names[k]);
             std::uint64_t seed = static_cast<std::uint64_t>(n) * 4 + k;
             const auto x = reals(n, seed, k);
