@@ -15,6 +15,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The work area's group buffer: at most this many bytes, and at most max_group lines.
@@ -61,6 +65,28 @@ void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_com
            size_t xs) {
     const double z0r = z[0].re;
     const double z0i = z[0].im;
+#if defined(__SSE2__)
+    // The same operations two lanes at a time: x - y is x + (-y) and a sign flip is exact, so
+    // every finite and infinite value has the bits of the scalar steps below.
+    const __m128d flip_im = _mm_set_pd(-0.0, 0.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    for (int32_t k = 1; 2 * k <= m; ++k) {
+        const __m128d a = _mm_loadu_pd(&z[static_cast<size_t>(k) * zs].re);
+        const __m128d b = _mm_xor_pd(_mm_loadu_pd(&z[static_cast<size_t>(m - k) * zs].re), flip_im);
+        const __m128d e = _mm_add_pd(a, b); // (Er, Ei)
+        const __m128d o = _mm_sub_pd(a, b); // (Or, Oi)
+        const __m128d oc = _mm_mul_pd(o, _mm_set1_pd(w[k - 1].c));
+        const __m128d os = _mm_mul_pd(_mm_shuffle_pd(o, o, 1), _mm_set1_pd(w[k - 1].s));
+        const __m128d t = _mm_add_pd(oc, _mm_xor_pd(os, flip_im)); // (tr, ti)
+        const __m128d ts = _mm_shuffle_pd(t, t, 1);                // (ti, tr)
+        _mm_storeu_pd(&x[static_cast<size_t>(k) * xs].re,
+                      _mm_mul_pd(half, _mm_add_pd(e, _mm_xor_pd(ts, flip_im))));
+        if (2 * k != m) {
+            _mm_storeu_pd(&x[static_cast<size_t>(m - k) * xs].re,
+                          _mm_mul_pd(half, _mm_sub_pd(_mm_xor_pd(e, flip_im), ts)));
+        }
+    }
+#else
     for (int32_t k = 1; 2 * k <= m; ++k) {
         const fft_complex a = z[static_cast<size_t>(k) * zs];
         const fft_complex b = z[static_cast<size_t>(m - k) * zs];
@@ -84,6 +110,7 @@ void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_com
         xm.re = 0.5 * (er - ti);
         xm.im = 0.5 * (-ei - tr);
     }
+#endif
     x[0].re = z0r + z0i;
     x[0].im = 0.0;
     x[static_cast<size_t>(m) * xs].re = z0r - z0i;
@@ -98,6 +125,26 @@ void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_comp
     const double xm = x[static_cast<size_t>(m) * xs].re;
     z[0].re = 0.5 * (x0 + xm);
     z[0].im = 0.5 * (x0 - xm);
+#if defined(__SSE2__)
+    // Two lanes at a time, as in split.
+    const __m128d flip_re = _mm_set_pd(0.0, -0.0);
+    const __m128d flip_im = _mm_set_pd(-0.0, 0.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    for (int32_t k = 1; 2 * k <= m; ++k) {
+        const __m128d a = _mm_loadu_pd(&x[static_cast<size_t>(k) * xs].re);
+        const __m128d b = _mm_xor_pd(_mm_loadu_pd(&x[static_cast<size_t>(m - k) * xs].re), flip_im);
+        const __m128d e = _mm_add_pd(a, b); // (Er, Ei)
+        const __m128d o = _mm_sub_pd(a, b); // (Or, Oi)
+        const __m128d oc = _mm_mul_pd(o, _mm_set1_pd(w[k - 1].c));
+        const __m128d os = _mm_mul_pd(_mm_shuffle_pd(o, o, 1), _mm_set1_pd(w[k - 1].s));
+        const __m128d t = _mm_add_pd(oc, _mm_xor_pd(os, flip_re)); // (tr, ti)
+        const __m128d ts = _mm_shuffle_pd(t, t, 1);                // (ti, tr)
+        _mm_storeu_pd(&z[k].re, _mm_mul_pd(half, _mm_add_pd(e, _mm_xor_pd(ts, flip_re))));
+        if (2 * k != m) {
+            _mm_storeu_pd(&z[m - k].re, _mm_mul_pd(half, _mm_add_pd(_mm_xor_pd(e, flip_im), ts)));
+        }
+    }
+#else
     for (int32_t k = 1; 2 * k <= m; ++k) {
         const fft_complex a = x[static_cast<size_t>(k) * xs];
         const fft_complex b = x[static_cast<size_t>(m - k) * xs];
@@ -116,6 +163,7 @@ void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_comp
             z[m - k].im = 0.5 * (tr - ei);
         }
     }
+#endif
 }
 
 // The lines first .. first + lines - 1 of a batch: offsets of line i in its own elements.
