@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -221,6 +222,40 @@ TEST(TrigCount, DirectEvaluatesEveryPairOnce) {
             const long want = n > 0 ? static_cast<long>(n) * n : 0;
             EXPECT_EQ(got.evaluations, want) << t.name << " n=" << n;
             EXPECT_EQ(got.cos, got.sin) << t.name << " n=" << n << ": cos and sin unpaired";
+        }
+    }
+}
+
+// A plan of a power of two works out each of its n/2 angles once, when it is made; running it
+// works out none, on any path (a lone line, lines end to end, short lines, interleaved, strided).
+TEST(TrigCount, PlansEvaluateTheirAnglesOnceWhenMade) {
+    ASSERT_TRUE(counting_installed());
+    for (int32_t kind : {SPECTRA_FORWARD, SPECTRA_INVERSE}) {
+        for (int32_t n : {1, 2, 8, 16, 64, 256, 1024, 1 << 15}) {
+            const std::string what = "kind " + std::to_string(kind) + " n=" + std::to_string(n);
+            const size_t bytes = lib.spectra_plan_size(n, kind);
+            std::vector<unsigned char> raw(bytes + 16);
+            void *memory = raw.data() + (16 - reinterpret_cast<uintptr_t>(raw.data()) % 16) % 16;
+            const spectra_plan *plan = nullptr;
+            const count_result made =
+                count_calls([&] { plan = lib.spectra_plan_init(memory, bytes, n, kind); });
+            ASSERT_NE(plan, nullptr) << what;
+            EXPECT_EQ(made.evaluations, n == 1 ? 0 : n / 2) << what << ": made";
+            EXPECT_EQ(made.cos, made.sin) << what << ": cos and sin unpaired";
+            const int32_t count = 5;
+            const Samples in = random_samples(n * (count + 1), 3);
+            Samples out(in.size());
+            // stride, dist: a lone line, lines end to end, interleaved, strided.
+            for (const auto &l :
+                 {std::pair<int32_t, int32_t>{1, 0}, {1, n}, {count, 1}, {count + 1, 1}}) {
+                const int32_t lines = l.second == 0 ? 1 : count;
+                const count_result ran = count_calls([&] {
+                    lib.spectra_execute(plan, lines, in.data(), l.first, l.second, out.data(),
+                                        l.first, l.second, nullptr);
+                });
+                EXPECT_EQ(ran.evaluations + ran.sin, 0)
+                    << what << " stride " << l.first << " dist " << l.second << ": ran";
+            }
         }
     }
 }
