@@ -43,15 +43,23 @@ bool layout_of(int32_t n, bool inverse, real_layout &l) {
     if (nested == 0) {
         return false;
     }
-    l.table = n % 2 == 0 ? round16(static_cast<size_t>(l.half / 2) * sizeof(twiddle)) : 0;
-    l.nested = plan_head_bytes + l.table;
-    l.bytes = l.nested + round16(nested);
-    const size_t line = static_cast<size_t>(l.half) * sizeof(fft_complex);
-    l.group = line >= group_bytes ? 1 : group_bytes / line;
-    if (l.group > max_group) {
-        l.group = max_group;
+    // Sizes in 64 bits first: a plan or a buffer a 32-bit address cannot hold gives no plan.
+    const uint64_t table = n % 2 == 0 ? static_cast<uint64_t>(l.half / 2) * sizeof(twiddle) : 0;
+    const uint64_t bytes = plan_head_bytes + round16(table) + round16(nested);
+    const uint64_t line = static_cast<uint64_t>(l.half) * sizeof(fft_complex);
+    uint64_t group = line >= group_bytes ? 1 : group_bytes / line;
+    if (group > max_group) {
+        group = max_group;
     }
-    l.buffer = round16(l.group * line);
+    const uint64_t buffer = (group * line + 15) & ~static_cast<uint64_t>(15);
+    if (bytes > SIZE_MAX / 2 || buffer > SIZE_MAX / 2) {
+        return false;
+    }
+    l.table = round16(static_cast<size_t>(table));
+    l.nested = plan_head_bytes + l.table;
+    l.bytes = static_cast<size_t>(bytes);
+    l.group = static_cast<size_t>(group);
+    l.buffer = static_cast<size_t>(buffer);
     return true;
 }
 
@@ -331,9 +339,14 @@ spectra_plan *real_plan_init(void *memory, size_t size, int32_t n, bool inverse)
                         sizeof w);
         }
     }
-    const size_t work = l.buffer + round16(static_cast<size_t>(nested->work));
-    spectra_plan *plan =
-        plan_head(memory, l.bytes, work, n, inverse ? SPECTRA_REAL_INVERSE : SPECTRA_REAL_FORWARD);
+    // The group buffer, then the nested plan's own work (bounded by the sizes checked above on
+    // every build that makes the nested plan; held to size_t all the same).
+    const uint64_t work = l.buffer + ((nested->work + 15) & ~static_cast<uint64_t>(15));
+    if (work != static_cast<size_t>(work)) {
+        return nullptr;
+    }
+    spectra_plan *plan = plan_head(memory, l.bytes, static_cast<size_t>(work), n,
+                                   inverse ? SPECTRA_REAL_INVERSE : SPECTRA_REAL_FORWARD);
     plan->part[0] = plan_head_bytes;
     plan->part[1] = l.nested;
     plan->part[2] = l.group;

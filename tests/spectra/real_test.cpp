@@ -448,6 +448,16 @@ TEST_F(RealPlan, OutsideTheContract) {
         for (int n : {0, -1, -64}) {
             EXPECT_EQ(lib.spectra_plan_size(n, kind), 0u) << n;
         }
+        // The largest powers of two: a plan holds n / 4 twiddles and the complex plan of n / 2
+        // its n / 4, 8 n bytes in all, which a 32-bit address cannot hold from 2^28 on.
+        for (int p : {28, 30}) {
+            const double bytes = static_cast<double>(lib.spectra_plan_size(1 << p, kind));
+            if (sizeof(void *) == 4) {
+                EXPECT_EQ(bytes, 0.0) << "2^" << p;
+            } else {
+                EXPECT_GE(bytes, 8.0 * (1 << p)) << "2^" << p;
+            }
+        }
         size_t bytes = lib.spectra_plan_size(64, kind);
         ASSERT_GT(bytes, 0u);
         aligned memory = aligned_bytes(bytes);
