@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,13 +24,25 @@ namespace {
 
 using RealPlan = ::testing::Test;
 
-// 16-byte aligned memory, for plans and work areas.
-struct alignas(16) block {
-    unsigned char bytes[16];
+// 16-byte aligned memory, for plans and work areas: the standard allocators promise only 8 bytes
+// on some 32-bit targets, so the start is found within a few spare bytes.
+struct aligned {
+    std::vector<unsigned char> raw;
+    size_t bytes = 0;
+    unsigned char *data() {
+        unsigned char *p = raw.data();
+        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
+    }
+    const unsigned char *data() const {
+        const unsigned char *p = raw.data();
+        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
+    }
 };
-using aligned = std::vector<block>;
 aligned aligned_bytes(size_t bytes) {
-    return aligned(bytes / 16 + 1);
+    aligned a;
+    a.raw.resize(bytes + 16);
+    a.bytes = bytes;
+    return a;
 }
 
 struct plan_memory {
@@ -461,10 +474,10 @@ TEST_F(RealPlan, OutsideTheContract) {
         size_t bytes = lib.spectra_plan_size(64, kind);
         ASSERT_GT(bytes, 0u);
         aligned memory = aligned_bytes(bytes);
-        std::memset(memory.data(), 0x5a, memory.size() * sizeof(block));
-        const aligned before_init = memory;
+        std::fill(memory.raw.begin(), memory.raw.end(), 0x5a);
         EXPECT_EQ(lib.spectra_plan_init(memory.data(), bytes - 16, 64, kind), nullptr);
-        EXPECT_EQ(std::memcmp(memory.data(), before_init.data(), memory.size() * sizeof(block)), 0);
+        EXPECT_EQ(std::count(memory.raw.begin(), memory.raw.end(), 0x5a),
+                  static_cast<long>(memory.raw.size()));
         plan_memory p;
         ASSERT_TRUE(make(p, 64, kind));
         EXPECT_GT(lib.spectra_work_size(p.plan), 0u);

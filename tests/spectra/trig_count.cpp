@@ -352,23 +352,24 @@ TEST(TrigCount, RealPlansEvaluateOnlyWhenMade) {
             const int32_t n = 2 << p;
             const size_t bytes = lib.spectra_plan_size(n, kind);
             ASSERT_GT(bytes, 0u) << n;
-            struct alignas(16) block {
-                unsigned char bytes[16];
+            // 16-byte aligned, from a few spare bytes: some 32-bit allocators align to 8 alone.
+            auto aligned = [](std::vector<unsigned char> &v) {
+                return v.data() + (16 - reinterpret_cast<std::uintptr_t>(v.data()) % 16) % 16;
             };
-            std::vector<block> memory(bytes / 16 + 1);
+            std::vector<unsigned char> memory(bytes + 16);
             spectra_plan *plan = nullptr;
             const count_result made =
-                count_calls([&] { plan = lib.spectra_plan_init(memory.data(), bytes, n, kind); });
+                count_calls([&] { plan = lib.spectra_plan_init(aligned(memory), bytes, n, kind); });
             ASSERT_NE(plan, nullptr) << n;
             EXPECT_EQ(made.evaluations, n >= 4 ? n / 2 : 0) << "kind " << kind << " n=" << n;
             EXPECT_EQ(made.cos, made.sin) << "kind " << kind << " n=" << n;
-            std::vector<block> work(lib.spectra_work_size(plan) / 16 + 1);
+            std::vector<unsigned char> work(lib.spectra_work_size(plan) + 16);
             // Three lines of n reals, n + 2 apart, and of n / 2 + 1 values.
             std::vector<fft_complex> in(3 * static_cast<size_t>(n + 2)), out(in.size());
             const bool forward = kind == SPECTRA_REAL_FORWARD;
             const count_result ran = count_calls([&] {
                 lib.spectra_execute(plan, 3, in.data(), 1, forward ? n + 2 : n / 2 + 1, out.data(),
-                                    1, forward ? n / 2 + 1 : n + 2, work.data());
+                                    1, forward ? n / 2 + 1 : n + 2, aligned(work));
             });
             EXPECT_EQ(ran.evaluations + ran.sin, 0) << "kind " << kind << " n=" << n;
         }
