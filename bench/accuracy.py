@@ -152,7 +152,8 @@ def plans_section(out, rows):
 def write_dat(rows, data_dir):
     """random.dat and tone.dat: n, then for fft, ifft and the round trip the rms of spectra,
     FFTW and GSL; diagnosis.dat: n and the rms of the four twiddle variants; direct.dat: n, the
-    rms of dft on random input and on the tone, FFTW's, and the reduced-angle sums'; dll.dat,
+    rms of dft on random input and on the tone, FFTW's, and the reduced-angle sums'; plan.dat: n,
+    the rms of the plans of other lengths and FFTW's; dll.dat,
     when the DLL's rows are there: n and the rms of its fft."""
     for inp in ("random", "tone"):
         with open(os.path.join(data_dir, inp + ".dat"), "w") as f:
@@ -173,6 +174,11 @@ def write_dat(rows, data_dir):
         with open(dll, "w") as f:
             for n in lengths(rows, "random", "dll_fft"):
                 f.write(f"{n} {rows[('random', 'dll_fft', n)]['spectra_rms']:.6g}\n")
+    # plan.dat: n and the rms of the plans of other lengths and FFTW's, random input, forward.
+    with open(os.path.join(data_dir, "plan.dat"), "w") as f:
+        for n in lengths(rows, "random", "plan"):
+            v = rows[("random", "plan", n)]
+            f.write(f"{n} {v['spectra_rms']:.6g} {v['fftw_rms']:.6g}\n")
     with open(os.path.join(data_dir, "direct.dat"), "w") as f:
         for n in lengths(rows, "random", "dft"):
             reduced = rows.get(("random", "dft_reduced", n), {}).get("spectra_rms", math.nan)

@@ -378,6 +378,39 @@ def real_section(out, summary, sp):
                                       "plan, 2^8 to 2^20"))
 
 
+def other_plan_section(out, summary, sp):
+    """Complex plans of lengths that are not powers of two beside FFTW's measured plan."""
+    smooth = (1000, 1080, 1536, 4095, 44100, 48000)
+    primes = (1009, 10007)
+    ns = [n for n in smooth + primes if sp.get(("BM_plan_forward", n))]
+    if not ns:
+        return
+    out.append("## Plans of other lengths\n")
+    out.append("`spectra_execute` of a plan made beforehand (one line, `out` apart from `in`) beside "
+               "FFTW's measured plan of the same line (`FFTW_MEASURE`, out of place, execute "
+               "only), side by side in one run: smooth lengths by mixed radix, the primes by the "
+               "chirp-z over power-of-two plans. The inverse divides every value by n, which FFTW's "
+               "unscaled backward transform does not.\n")
+    out.append("| n | forward | FFTW | × | inverse | FFTW backward | × |")
+    out.append("|---|---|---|---|---|---|---|")
+    bounds = {(t, kind): Bound(2.0 if kind == "smooth" else 3.0)
+              for t in ("forward", "inverse") for kind in ("smooth", "primes")}
+    for n in ns:
+        kind = "smooth" if n in smooth else "primes"
+        a, b = sp.get(("BM_plan_forward", n)), sp.get(("BM_fft_fftw_measure", n))
+        c, d = sp.get(("BM_plan_inverse", n)), sp.get(("BM_ifft_fftw_measure", n))
+        out.append(f"| {n} | {fmt(a)} | {fmt(b)} | {ratio(a, b)} | {fmt(c)} | {fmt(d)} | "
+                   f"{ratio(c, d)} |")
+        bounds[("forward", kind)].add(n, a, b)
+        bounds[("inverse", kind)].add(n, c, d)
+    out.append("")
+    for t in ("forward", "inverse"):
+        summary.append(bounds[(t, "smooth")].row(
+            f"plan {t}, smooth lengths, at most 2× FFTW's measured plan", str))
+        summary.append(bounds[(t, "primes")].row(
+            f"plan {t}, primes 1009 and 10007, at most 3× FFTW's measured plan", str))
+
+
 def main():
     spectra_json, scriptrun_json, md_out, data_dir = sys.argv[1:5]
     windows_jsons = [p for p in sys.argv[5:] if os.path.exists(p)]
@@ -428,6 +461,7 @@ def main():
     direct_section(out, summary, sp, "## `dft` and `idft`\n")
     batch_section(out, summary, sp, data_dir)
     plan_section(out, summary, sp)
+    other_plan_section(out, summary, sp)
     real_section(out, summary, sp)
     for w, wctx in wins:
         if w:

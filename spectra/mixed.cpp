@@ -1,10 +1,12 @@
-// Lengths that are not powers of two: mixed radix over the factors 4, 2 and the odd primes up to
+// Lengths that are not powers of two: mixed radix over the factors 2, 4 and the odd primes up to
 // 61, else a chirp-z over a power-of-two convolution whose transforms are fft's. Every angle's
 // cosine and sine is worked out when the plan is made (unit_turn), and the steps of a line are
 // those of docs/spectra.md to the bit; see there for why each is as it is.
 //
-// One sample is one SSE2 register (re, im) where the processor has SSE2, else two doubles; each
-// lane of every operation rounds as the scalar formula does, and no fused multiply-add is formed.
+// One sample is one SSE2 register (re, im) where the processor has SSE2, else two doubles; where
+// it has AVX the combine steps of 2, 3, 4, 5 and 7 take two samples to a register (mixed_avx.cpp).
+// Each lane of every operation rounds as the scalar formula does, and no fused multiply-add is
+// formed, so every kernel set gives the same bits.
 #include "mixed.h"
 #include "plan.h"
 
@@ -24,7 +26,10 @@ struct mixed_head {
     uint32_t chirp;  // 0: mixed radix, 1: chirp-z
     uint32_t levels; // mixed radix: the number of factors
     uint32_t factor[max_levels];
-    uint64_t twiddles_at[max_levels];  // level i: tw(q k, L_i), k = 1 .. m - 1, q = 1 .. p - 1
+    // Level i: for q = 1 .. p - 1, the vectors (c, c) of tw(q k, L_i) for k = 0 .. m - 1, then
+    // their (s, -s) forward or (-s, s) inverse: a turn is z (c, c) + swap(z) (s, -s), whose lanes
+    // round as the scalar formulas (negation is exact).
+    uint64_t twiddles_at[max_levels];
     uint64_t constants_at[max_levels]; // level i, odd p: tw(j, p), j = 0 .. p - 1
     uint64_t size;                     // chirp-z: the convolution's length M
     uint64_t chirp_at;                 // tw(j^2 mod 2n, 2n), j = 0 .. n - 1
@@ -341,20 +346,23 @@ void level_of(const unsigned char *table, const mixed_head &h, uint32_t i, uint6
             level(table, h, i + 1, m, in + q * stride, stride * p, out + q * m, d);
         }
     }
-    for (uint32_t q = 0; q < p; ++q) {
-        y[q] = load(out + q * m);
-    }
-    butterfly<P>(y, p, k_p, d.odd);
-    for (uint32_t s = 0; s < p; ++s) {
-        store(out + s * m, y[s]);
-    }
     const fft_complex *w = reinterpret_cast<const fft_complex *>(table + h.twiddles_at[i]);
-    uint64_t k = 1;
+    uint64_t k = 0;
 #if defined(SPECTRA_AVX)
-    if (P != 0 && m >= 3 && use_avx()) {
+    if (P != 0 && use_avx()) {
         k = mixed_combine_avx(p, out, m, w, k_p, d.inverse);
     }
 #endif
+    if (k == 0) { // k = 0 turns nothing
+        for (uint32_t q = 0; q < p; ++q) {
+            y[q] = load(out + q * m);
+        }
+        butterfly<P>(y, p, k_p, d.odd);
+        for (uint32_t s = 0; s < p; ++s) {
+            store(out + s * m, y[s]);
+        }
+        k = 1;
+    }
     for (; k < m; ++k) {
         fft_complex *o = out + k;
         y[0] = load(o);
@@ -535,8 +543,14 @@ void mixed_line(const void *table, int32_t n, bool inverse, const fft_complex *i
     fft_complex *y = out_stride == 1 && out != in ? out : x;
     level(t, h, 0, count, in, in_stride, y, d);
     if (inverse) {
+        size_t k = 0;
+#if defined(SPECTRA_AVX)
+        if (out_stride == 1 && use_avx()) {
+            k = mixed_divide_avx(y, out, count, static_cast<double>(n));
+        }
+#endif
         const vec scale = splat(static_cast<double>(n));
-        for (size_t k = 0; k < count; ++k) {
+        for (; k < count; ++k) {
             store(out + k * out_stride, div(load(y + k), scale));
         }
     } else if (y != out) {

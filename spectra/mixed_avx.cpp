@@ -47,7 +47,7 @@ uint64_t combine(fft_complex *out, uint64_t m, const fft_complex *tw, const twid
                  bool inverse) {
     const vec2 flip =
         inverse ? _mm256_set_pd(0.0, -0.0, 0.0, -0.0) : _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-    uint64_t k = 1;
+    uint64_t k = 0;
     for (; k + 1 < m; k += 2) {
         fft_complex *o = out + k;
         vec2 y[P];
@@ -57,6 +57,9 @@ uint64_t combine(fft_complex *out, uint64_t m, const fft_complex *tw, const twid
             const fft_complex *cc = tw + 2 * (q - 1) * m + k;
             const vec2 z = load(o + q * m);
             y[q] = add(mul(z, load(cc)), mul(swap(z), load(cc + m)));
+            if (k == 0) { // k = 0 is not turned: its lanes keep z
+                y[q] = _mm256_blend_pd(y[q], z, 3);
+            }
         }
         butterfly<P>(y, P, k_p, flip);
 #pragma GCC unroll 7
@@ -83,6 +86,15 @@ uint64_t mixed_combine_avx(uint32_t p, fft_complex *out, uint64_t m, const fft_c
     case 7:
         return combine<7>(out, m, tw, k_p, inverse);
     default:
-        return 1;
+        return 0;
     }
+}
+
+size_t mixed_divide_avx(const fft_complex *y, fft_complex *out, size_t count, double n) {
+    const vec2 scale = _mm256_set1_pd(n);
+    size_t k = 0;
+    for (; k + 1 < count; k += 2) {
+        store(out + k, _mm256_div_pd(load(y + k), scale));
+    }
+    return k;
 }

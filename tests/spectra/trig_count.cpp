@@ -376,4 +376,30 @@ TEST(TrigCount, RealPlansEvaluateOnlyWhenMade) {
     }
 }
 
+// Plans of lengths that are not powers of two evaluate every cosine and sine when they are made
+// (mixed radix: one per twiddle and butterfly constant; chirp-z: one per chirp value, and the
+// embedded power-of-two plan's), and none when they run.
+TEST(TrigCount, MixedPlansEvaluateOnlyWhenMade) {
+    ASSERT_TRUE(counting_installed());
+    for (int32_t n : {3, 12, 1000, 1009, 2 * 1009}) {
+        for (int32_t kind : {SPECTRA_FORWARD, SPECTRA_INVERSE}) {
+            const size_t bytes = lib.spectra_plan_size(n, kind);
+            std::vector<unsigned char> memory(bytes + 16);
+            void *at = memory.data() + (16 - reinterpret_cast<uintptr_t>(memory.data()) % 16) % 16;
+            const spectra_plan *plan = nullptr;
+            const count_result made =
+                count_calls([&] { plan = lib.spectra_plan_init(at, bytes, n, kind); });
+            ASSERT_NE(plan, nullptr) << "n=" << n;
+            EXPECT_GT(made.evaluations, 0) << "n=" << n << " kind " << kind;
+            std::vector<unsigned char> work(lib.spectra_work_size(plan) + 16);
+            void *w = work.data() + (16 - reinterpret_cast<uintptr_t>(work.data()) % 16) % 16;
+            const Samples in = random_samples(n, 5);
+            Samples out(in.size());
+            const count_result ran = count_calls(
+                [&] { lib.spectra_execute(plan, 1, in.data(), 1, n, out.data(), 1, n, w); });
+            EXPECT_EQ(ran.evaluations + ran.sin, 0) << "n=" << n << " kind " << kind;
+        }
+    }
+}
+
 } // namespace
