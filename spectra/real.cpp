@@ -44,8 +44,10 @@ bool layout_of(int32_t n, bool inverse, real_layout &l) {
         return false;
     }
     // Sizes in 64 bits first: a plan or a buffer a 32-bit address cannot hold gives no plan.
-    const uint64_t table = n % 2 == 0 ? static_cast<uint64_t>(l.half / 2) * sizeof(twiddle) : 0;
-    const uint64_t bytes = plan_head_bytes + round16(table) + round16(nested);
+    const uint64_t table =
+        ((n % 2 == 0 ? static_cast<uint64_t>(l.half / 2) * sizeof(twiddle) : 0) + 15) &
+        ~static_cast<uint64_t>(15);
+    const uint64_t bytes = plan_head_bytes + table + round16(nested);
     const uint64_t line = static_cast<uint64_t>(l.half) * sizeof(fft_complex);
     uint64_t group = line >= group_bytes ? 1 : group_bytes / line;
     if (group > max_group) {
@@ -55,7 +57,7 @@ bool layout_of(int32_t n, bool inverse, real_layout &l) {
     if (bytes > SIZE_MAX / 2 || buffer > SIZE_MAX / 2) {
         return false;
     }
-    l.table = round16(static_cast<size_t>(table));
+    l.table = static_cast<size_t>(table);
     l.nested = plan_head_bytes + l.table;
     l.bytes = static_cast<size_t>(bytes);
     l.group = static_cast<size_t>(group);
