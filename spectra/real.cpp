@@ -18,6 +18,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(SPECTRA_AVX) && !defined(_WIN64)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -71,8 +74,8 @@ const unsigned char *bytes_of(const spectra_plan *plan) {
 
 // Even n, forward: Z (m values at z, stride zs) becomes X[0..m] at x (stride xs); x may be z
 // with the same stride, each pair k, m - k read before it is written.
-void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_complex *x,
-           size_t xs) {
+void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_complex *x, size_t xs,
+           int32_t first) {
     const double z0r = z[0].re;
     const double z0i = z[0].im;
 #if defined(__SSE2__)
@@ -80,7 +83,7 @@ void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_com
     // every finite and infinite value has the bits of the scalar steps below.
     const __m128d flip_im = _mm_set_pd(-0.0, 0.0);
     const __m128d half = _mm_set1_pd(0.5);
-    for (int32_t k = 1; 2 * k <= m; ++k) {
+    for (int32_t k = first; 2 * k <= m; ++k) {
         const __m128d a = _mm_loadu_pd(&z[static_cast<size_t>(k) * zs].re);
         const __m128d b = _mm_xor_pd(_mm_loadu_pd(&z[static_cast<size_t>(m - k) * zs].re), flip_im);
         const __m128d e = _mm_add_pd(a, b); // (Er, Ei)
@@ -97,7 +100,7 @@ void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_com
         }
     }
 #else
-    for (int32_t k = 1; 2 * k <= m; ++k) {
+    for (int32_t k = first; 2 * k <= m; ++k) {
         const fft_complex a = z[static_cast<size_t>(k) * zs];
         const fft_complex b = z[static_cast<size_t>(m - k) * zs];
         const double er = a.re + b.re;
@@ -130,7 +133,8 @@ void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_com
 // Even n, inverse: X[0..m] at x (stride xs) becomes the m values Z at z (end to end) whose
 // inverse complex transform of m is (x[2j], x[2j+1]). The imaginary parts of X[0] and X[m]
 // are never read.
-void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_complex *z) {
+void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_complex *z,
+          int32_t first) {
     const double x0 = x[0].re;
     const double xm = x[static_cast<size_t>(m) * xs].re;
     z[0].re = 0.5 * (x0 + xm);
@@ -140,7 +144,7 @@ void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_comp
     const __m128d flip_re = _mm_set_pd(0.0, -0.0);
     const __m128d flip_im = _mm_set_pd(-0.0, 0.0);
     const __m128d half = _mm_set1_pd(0.5);
-    for (int32_t k = 1; 2 * k <= m; ++k) {
+    for (int32_t k = first; 2 * k <= m; ++k) {
         const __m128d a = _mm_loadu_pd(&x[static_cast<size_t>(k) * xs].re);
         const __m128d b = _mm_xor_pd(_mm_loadu_pd(&x[static_cast<size_t>(m - k) * xs].re), flip_im);
         const __m128d e = _mm_add_pd(a, b); // (Er, Ei)
@@ -155,7 +159,7 @@ void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_comp
         }
     }
 #else
-    for (int32_t k = 1; 2 * k <= m; ++k) {
+    for (int32_t k = first; 2 * k <= m; ++k) {
         const fft_complex a = x[static_cast<size_t>(k) * xs];
         const fft_complex b = x[static_cast<size_t>(m - k) * xs];
         const double er = a.re + b.re;
@@ -175,6 +179,62 @@ void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_comp
     }
 #endif
 }
+
+#if defined(SPECTRA_AVX) && !defined(_WIN64)
+// Two pairs at a time on AVX, lines of stride 1 (the pairs k, m - k and k + 1, m - k - 1, the
+// second half of a register holding the next value): the operations of the SSE2 form lane by
+// lane, so the same bits. Returns the first k it left to split. Not on 64-bit Windows, whose
+// convention leaves a spilled AVX register's stack slot unaligned.
+__attribute__((target("avx"))) int32_t split_avx(const twiddle *w, int32_t m, fft_complex *x) {
+    const __m256d flip_im = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    int32_t k = 1;
+    for (; 2 * (k + 1) < m; k += 2) {
+        const __m256d a = _mm256_loadu_pd(&x[k].re);
+        const __m256d r = _mm256_loadu_pd(&x[m - k - 1].re);
+        const __m256d b = _mm256_xor_pd(_mm256_permute2f128_pd(r, r, 1), flip_im);
+        const __m256d e = _mm256_add_pd(a, b);
+        const __m256d o = _mm256_sub_pd(a, b);
+        const __m256d cs = _mm256_loadu_pd(&w[k - 1].c);
+        const __m256d oc = _mm256_mul_pd(o, _mm256_unpacklo_pd(cs, cs));
+        const __m256d os = _mm256_mul_pd(_mm256_permute_pd(o, 5), _mm256_unpackhi_pd(cs, cs));
+        const __m256d t = _mm256_add_pd(oc, _mm256_xor_pd(os, flip_im));
+        const __m256d ts = _mm256_permute_pd(t, 5);
+        const __m256d xk = _mm256_mul_pd(half, _mm256_add_pd(e, _mm256_xor_pd(ts, flip_im)));
+        const __m256d xm = _mm256_mul_pd(half, _mm256_sub_pd(_mm256_xor_pd(e, flip_im), ts));
+        _mm256_storeu_pd(&x[k].re, xk);
+        _mm256_storeu_pd(&x[m - k - 1].re, _mm256_permute2f128_pd(xm, xm, 1));
+    }
+    return k;
+}
+
+// The mirror, from x (stride 1) into z.
+__attribute__((target("avx"))) int32_t join_avx(const twiddle *w, int32_t m, const fft_complex *x,
+                                                fft_complex *z) {
+    const __m256d flip_re = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+    const __m256d flip_im = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    int32_t k = 1;
+    for (; 2 * (k + 1) < m; k += 2) {
+        const __m256d a = _mm256_loadu_pd(&x[k].re);
+        const __m256d r = _mm256_loadu_pd(&x[m - k - 1].re);
+        const __m256d b = _mm256_xor_pd(_mm256_permute2f128_pd(r, r, 1), flip_im);
+        const __m256d e = _mm256_add_pd(a, b);
+        const __m256d o = _mm256_sub_pd(a, b);
+        const __m256d cs = _mm256_loadu_pd(&w[k - 1].c);
+        const __m256d oc = _mm256_mul_pd(o, _mm256_unpacklo_pd(cs, cs));
+        const __m256d os = _mm256_mul_pd(_mm256_permute_pd(o, 5), _mm256_unpackhi_pd(cs, cs));
+        const __m256d t = _mm256_add_pd(oc, _mm256_xor_pd(os, flip_re));
+        const __m256d ts = _mm256_permute_pd(t, 5);
+        const __m256d zk = _mm256_mul_pd(half, _mm256_add_pd(e, _mm256_xor_pd(ts, flip_re)));
+        const __m256d zm = _mm256_mul_pd(half, _mm256_add_pd(_mm256_xor_pd(e, flip_im), ts));
+        _mm256_storeu_pd(&z[k].re, zk);
+        _mm256_storeu_pd(&z[m - k - 1].re, _mm256_permute2f128_pd(zm, zm, 1));
+    }
+    return k;
+}
+#define REAL_AVX_PASS 1
+#endif
 
 // The lines first .. first + lines - 1 of a batch: offsets of line i in its own elements.
 struct batch {
@@ -223,7 +283,13 @@ void forward_even(const batch &b, size_t first, size_t lines) {
     }
     for (size_t i = first; i < first + lines; ++i) {
         fft_complex *x = out + i * b.out_dist;
-        split(b.table, m, x, b.out_stride, x, b.out_stride);
+        int32_t first_k = 1;
+#if defined(REAL_AVX_PASS)
+        if (b.out_stride == 1 && use_avx()) {
+            first_k = split_avx(b.table, m, x);
+        }
+#endif
+        split(b.table, m, x, b.out_stride, x, b.out_stride, first_k);
     }
 }
 
@@ -233,7 +299,14 @@ void inverse_even(const batch &b, size_t first, size_t lines) {
     const fft_complex *in = static_cast<const fft_complex *>(b.in);
     double *out = static_cast<double *>(b.out);
     for (size_t i = 0; i < lines; ++i) {
-        join(b.table, m, in + (first + i) * b.in_dist, b.in_stride, b.buffer + i * mm);
+        const fft_complex *x = in + (first + i) * b.in_dist;
+        int32_t first_k = 1;
+#if defined(REAL_AVX_PASS)
+        if (b.in_stride == 1 && use_avx()) {
+            first_k = join_avx(b.table, m, x, b.buffer + i * mm);
+        }
+#endif
+        join(b.table, m, x, b.in_stride, b.buffer + i * mm, first_k);
     }
     if (b.out_stride == 1 && b.out_dist % 2 == 0) {
         complex_execute(b.nested, static_cast<int32_t>(lines), b.buffer, 1, mm,
