@@ -91,6 +91,40 @@ def dll_section(out, rows):
     out.append("")
 
 
+def real_section(out, rows):
+    """The real plans beside FFTW's double r2c and c2r, against its long-double ones."""
+    ns = lengths(rows, "random", "rfft")
+    if not ns:
+        return
+    r = lambda t, n, c="spectra_rms": rows[("random", t, n)][c]
+    out.append("## Real plans\n")
+    out.append("The plans of kinds `SPECTRA_REAL_FORWARD` and `SPECTRA_REAL_INVERSE` on n reals "
+               "from the random input (the real parts of the benchmarks' samples), and on "
+               "n/2 + 1 random values back (the imaginary parts the inverse ignores set to 0), "
+               "against FFTW's long-double `fftwl_plan_dft_r2c_1d` and `_c2r_1d` (the latter "
+               "divided by n), beside FFTW's double r2c and c2r plans (`FFTW_ESTIMATE`); the "
+               "round trip is the inverse plan of the forward plan's output against the reals. "
+               "The outputs are "
+               + bit_exact_note(rows, ("rfft", "irfft"))
+               + " (`ref_real_forward` and `ref_real_inverse` over the complex transforms' "
+               "references). "
+               "Even n runs the complex plan of n/2, whose error the pass after it barely adds "
+               "to; worst ratio to FFTW: "
+               + (lambda worst: f"{worst[0]:.2f}× (`{worst[1]}` at {pow2(worst[2])})")(
+                   max((r(t, n) / r(t, n, "fftw_rms"), t, n) for n in ns
+                       for t in ("rfft", "irfft")))
+               + ".\n")
+    out.append("| n | `rfft` rms | max | FFTW r2c rms | ratio | `irfft` rms | max | FFTW c2r rms "
+               "| ratio | round trip | FFTW |")
+    out.append("|---|---|---|---|---|---|---|---|---|---|---|")
+    for n in ns:
+        out.append(f"| {pow2(n)} | {e(r('rfft', n))} | {e(r('rfft', n, 'spectra_max'))} | "
+                   f"{e(r('rfft', n, 'fftw_rms'))} | "
+                   f"{r('rfft', n) / r('rfft', n, 'fftw_rms'):.2f}× | {e(r('irfft', n))} | "
+                   f"{e(r('irfft', n, 'spectra_max'))} | {e(r('irfft', n, 'fftw_rms'))} | "
+                   f"{r('irfft', n) / r('irfft', n, 'fftw_rms'):.2f}× | "
+                   f"{e(r('rfft_roundtrip', n))} | {e(r('rfft_roundtrip', n, 'fftw_rms'))} |")
+    out.append("")
 def plans_section(out, rows):
     """The complex plans of lengths that are not powers of two (rows plan and iplan)."""
     ns = lengths(rows, "random", "plan")
@@ -299,6 +333,7 @@ def main():
                        f"{e(i['spectra_rms'])} | {e(i['spectra_max'])} | {e(f['fftw_rms'])} | "
                        f"{e(f['fftw_max'])} |")
     out.append("")
+    real_section(out, rows)
     dll_section(out, rows)
     out.append("![accuracy](accuracy.png)\n")
     with open(md_out, "w") as f:

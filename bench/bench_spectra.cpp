@@ -6,6 +6,8 @@
 // at the same angles. From 2^18 on, fft once more on buffers the kernel is asked to back with
 // transparent huge pages. Batches: fft_many beside FFTW's batch plan for the same lines and
 // layout and beside a loop of single fft calls, both layouts; dft_many beside a loop of dft.
+// Real plans: the forward and inverse real plan beside the complex plan of the same n and beside
+// FFTW's measured r2c and c2r plans, single lines and batches.
 #include "inputs.h"
 #include "reference.h"
 #include "spectra.h"
@@ -388,6 +390,133 @@ void BM_ifft_copy_and_call(benchmark::State &state) {
     timed_copy_and_call(state, ifft);
 }
 
+// Real plans, made beforehand, out of place, the input kept: the real plan of n beside the
+// complex plan of the same n on the same reals (imaginary parts 0) and beside FFTW's measured
+// r2c and c2r plans (c2r told to preserve its input, as the real plan does).
+// Plans, work areas and samples all from FFTW's allocator, as the batch rows have them, so that
+// every contender sees the same alignment (the kernels' time depends on it).
+struct spectra_plan_memory {
+    fftw_array memory, work;
+    spectra_plan *plan = nullptr;
+};
+spectra_plan_memory plan_of(int n, int kind) {
+    spectra_plan_memory p;
+    const std::size_t bytes = spectra_plan_size(n, kind);
+    p.memory = fftw_samples(bytes / sizeof(fftw_complex) + 1);
+    p.plan = spectra_plan_init(p.memory.get(), bytes, n, kind);
+    p.work = fftw_samples(spectra_work_size(p.plan) / sizeof(fftw_complex) + 1);
+    return p;
+}
+
+// count lines of n reals end to end, from the benchmarks' samples, in an array of FFTW's.
+fftw_array real_samples(int n, int count = 1) {
+    const auto c = random_samples(n * count);
+    fftw_array a = fftw_samples(c.size() / 2 + 1);
+    double *x = reinterpret_cast<double *>(a.get());
+    for (std::size_t j = 0; j < c.size(); j++) {
+        x[j] = c[j].re;
+    }
+    return a;
+}
+
+// Times the plan on count lines end to end: reals to n / 2 + 1 values (forward) or back.
+void real_plan_run(benchmark::State &state, int kind) {
+    int n = static_cast<int>(state.range(0));
+    int count = state.range(1) > 0 ? static_cast<int>(state.range(1)) : 1;
+    int h = n / 2 + 1;
+    auto p = plan_of(n, kind);
+    if (p.plan == nullptr) {
+        state.SkipWithError("no real plan of this length");
+        return;
+    }
+    fftw_array reals = real_samples(n, count);
+    const auto values = random_samples(h * count);
+    fftw_array spectrum = fftw_samples(values.size());
+    std::memcpy(static_cast<void *>(spectrum.get()), values.data(),
+                sizeof values[0] * values.size());
+    double *x = reinterpret_cast<double *>(reals.get());
+    auto *X = reinterpret_cast<fft_complex *>(spectrum.get());
+    for (auto _ : state) {
+        if (kind == SPECTRA_REAL_FORWARD) {
+            spectra_execute(p.plan, count, x, 1, n, X, 1, h, p.work.get());
+        } else {
+            spectra_execute(p.plan, count, X, 1, h, x, 1, n, p.work.get());
+        }
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(X);
+        benchmark::ClobberMemory();
+    }
+}
+void BM_rfft_plan(benchmark::State &state) {
+    real_plan_run(state, SPECTRA_REAL_FORWARD);
+}
+void BM_irfft_plan(benchmark::State &state) {
+    real_plan_run(state, SPECTRA_REAL_INVERSE);
+}
+
+// The complex plan of the same n on the reals as complex samples, imaginary parts 0.
+void real_as_complex_run(benchmark::State &state, int kind) {
+    int n = static_cast<int>(state.range(0));
+    auto p = plan_of(n, kind);
+    if (p.plan == nullptr) {
+        state.SkipWithError("no complex plan of this length");
+        return;
+    }
+    fftw_array reals = real_samples(n);
+    fftw_array in = fftw_samples(static_cast<std::size_t>(n));
+    fftw_array out = fftw_samples(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; j++) {
+        in[static_cast<std::size_t>(j)][0] = reinterpret_cast<double *>(reals.get())[j];
+    }
+    auto *a = reinterpret_cast<fft_complex *>(in.get());
+    auto *b = reinterpret_cast<fft_complex *>(out.get());
+    for (auto _ : state) {
+        spectra_execute(p.plan, 1, a, 1, n, b, 1, n, p.work.get());
+        benchmark::DoNotOptimize(b);
+        benchmark::ClobberMemory();
+    }
+}
+void BM_rfft_plan_complex(benchmark::State &state) {
+    real_as_complex_run(state, SPECTRA_FORWARD);
+}
+void BM_irfft_plan_complex(benchmark::State &state) {
+    real_as_complex_run(state, SPECTRA_INVERSE);
+}
+
+// FFTW's measured r2c or c2r plan on count lines end to end.
+void real_fftw_run(benchmark::State &state, bool inverse) {
+    int n = static_cast<int>(state.range(0));
+    int count = state.range(1) > 0 ? static_cast<int>(state.range(1)) : 1;
+    int h = n / 2 + 1;
+    std::size_t reals = static_cast<std::size_t>(n) * static_cast<std::size_t>(count);
+    std::size_t values = static_cast<std::size_t>(h) * static_cast<std::size_t>(count);
+    double *x = fftw_alloc_real(reals);
+    fftw_complex *X = fftw_alloc_complex(values);
+    fftw_plan plan = inverse ? fftw_plan_many_dft_c2r(1, &n, count, X, nullptr, 1, h, x, nullptr, 1,
+                                                      n, FFTW_MEASURE | FFTW_PRESERVE_INPUT)
+                             : fftw_plan_many_dft_r2c(1, &n, count, x, nullptr, 1, n, X, nullptr, 1,
+                                                      h, FFTW_MEASURE);
+    const fftw_array r = real_samples(n, count);
+    const auto v = random_samples(static_cast<int>(values));
+    std::memcpy(x, r.get(), sizeof(double) * reals);
+    std::memcpy(static_cast<void *>(X), v.data(), sizeof(fftw_complex) * values);
+    for (auto _ : state) {
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(X);
+        benchmark::ClobberMemory();
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(x);
+    fftw_free(X);
+}
+void BM_rfft_fftw_measure(benchmark::State &state) {
+    real_fftw_run(state, false);
+}
+void BM_irfft_fftw_measure(benchmark::State &state) {
+    real_fftw_run(state, true);
+}
+
 // Complex plans of lengths that are not powers of two: spectra_execute on one line out of place,
 // the plan and its work area made beforehand, beside FFTW's measured plan of the same line
 // (BM_fft_fftw_measure, registered beside it).
@@ -521,6 +650,33 @@ int main(int argc, char **argv) {
             ->MinTime(0.5)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(repeat);
+    }
+    // The real plans, each size's row side by side: the real plan, the complex plan of the same
+    // n, FFTW's measured plan; then batches of lines end to end beside FFTW's batch plan.
+    const entry real_rows[2][3] = {{{"BM_rfft_plan", BM_rfft_plan, false, true},
+                                    {"BM_rfft_plan_complex", BM_rfft_plan_complex, false, true},
+                                    {"BM_rfft_fftw_measure", BM_rfft_fftw_measure, false, true}},
+                                   {{"BM_irfft_plan", BM_irfft_plan, false, true},
+                                    {"BM_irfft_plan_complex", BM_irfft_plan_complex, false, true},
+                                    {"BM_irfft_fftw_measure", BM_irfft_fftw_measure, false, true}}};
+    for (const auto &family : real_rows) {
+        for (int n : {1 << 8, 1 << 10, 1 << 12, 1 << 14, 1 << 16, 1 << 18, 1 << 20, 1000, 48000}) {
+            for (const auto &e : family) {
+                benchmark::RegisterBenchmark(e.name, e.fn)
+                    ->Args({n, 0})
+                    ->MinTime(0.1)
+                    ->Repetitions(repeat);
+            }
+        }
+        for (const auto &[n, count] : {std::pair<int, int>{1024, 4096}, {65536, 64}}) {
+            for (int i : {0, 2}) {
+                benchmark::RegisterBenchmark(family[i].name, family[i].fn)
+                    ->Args({n, count})
+                    ->MinTime(0.3)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Repetitions(repeat);
+            }
+        }
     }
     // Plans of smooth lengths and of primes, each beside FFTW's measured plan.
     for (int n : {1000, 1080, 1536, 4095, 44100, 48000, 1009, 10007}) {

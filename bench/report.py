@@ -341,6 +341,43 @@ def plan_section(out, summary, sp):
                                  "2^6 ≤ n ≤ 2^14"))
 
 
+def real_section(out, summary, sp):
+    """The real plans beside the complex plan of the same n and FFTW's measured r2c and c2r."""
+    ns = sorted(k[0] for (name, k) in sp if name == "BM_rfft_plan" and k and k[1] == 0)
+    if not ns:
+        return
+    out.append("## Real plans\n")
+    out.append("`spectra_execute` of a real plan made beforehand (kinds `SPECTRA_REAL_FORWARD` and "
+               "`SPECTRA_REAL_INVERSE`), out of place, the input kept, beside the complex plan of "
+               "the same n on the same reals as complex samples and beside FFTW's measured r2c and "
+               "c2r plans (`FFTW_MEASURE`; c2r with `FFTW_PRESERVE_INPUT`, as the real plan keeps "
+               "its input); every array from FFTW's allocator. Then batches of lines end to end "
+               "beside FFTW's batch plan (`fftw_plan_many_dft_r2c`, `_c2r`). The fastest of three "
+               "repetitions; each × column is the real plan divided by the figure to its left.\n")
+    out.append("| n | lines | `rfft` plan | complex plan | × | FFTW r2c | × | `irfft` plan | "
+               "complex plan | × | FFTW c2r | × |")
+    out.append("|---|---|---|---|---|---|---|---|---|---|---|---|")
+    bounds = {"complex": Bound(0.6), "fftw": Bound(1.5)}
+    keys = [(n, 0) for n in ns] + sorted(k for (name, k) in sp
+                                          if name == "BM_rfft_plan" and k and k[1] > 0)
+    for key in keys:
+        cells = [pow2(key[0]), str(max(key[1], 1))]
+        for t in ("rfft", "irfft"):
+            a = sp.get((f"BM_{t}_plan", key))
+            c = sp.get((f"BM_{t}_plan_complex", key))
+            f = sp.get((f"BM_{t}_fftw_measure", key))
+            cells += [fmt(a), fmt(c), ratio(a, c), fmt(f), ratio(a, f)]
+            if key[1] == 0 and key[0] & (key[0] - 1) == 0:
+                bounds["complex"].add(key[0], a, c)
+                bounds["fftw"].add(key[0], a, f)
+        out.append("| " + " | ".join(cells) + " |")
+    out.append("")
+    summary.append(bounds["complex"].row("real plans (r2c and c2r): at most 0.6× the complex plan "
+                                         "of the same n, 2^8 to 2^20"))
+    summary.append(bounds["fftw"].row("real plans (r2c and c2r): at most 1.5× FFTW's measured "
+                                      "plan, 2^8 to 2^20"))
+
+
 def other_plan_section(out, summary, sp):
     """Complex plans of lengths that are not powers of two beside FFTW's measured plan."""
     smooth = (1000, 1080, 1536, 4095, 44100, 48000)
@@ -425,6 +462,7 @@ def main():
     batch_section(out, summary, sp, data_dir)
     plan_section(out, summary, sp)
     other_plan_section(out, summary, sp)
+    real_section(out, summary, sp)
     for w, wctx in wins:
         if w:
             windows_section(out, summary, w, wctx, data_dir)

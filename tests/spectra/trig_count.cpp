@@ -343,6 +343,39 @@ TEST(TrigCount, BatchesOutsideTheContractEvaluateNothing) {
     }
 }
 
+// A real plan of even n evaluates its n/4 twiddles and the complex plan of n/2 its own when it
+// is made, n/2 in all, and nothing when it runs.
+TEST(TrigCount, RealPlansEvaluateOnlyWhenMade) {
+    ASSERT_TRUE(counting_installed());
+    for (int32_t kind : {SPECTRA_REAL_FORWARD, SPECTRA_REAL_INVERSE}) {
+        for (int p = 0; p <= 16; p += 2) {
+            const int32_t n = 2 << p;
+            const size_t bytes = lib.spectra_plan_size(n, kind);
+            ASSERT_GT(bytes, 0u) << n;
+            // 16-byte aligned, from a few spare bytes: some 32-bit allocators align to 8 alone.
+            auto aligned = [](std::vector<unsigned char> &v) {
+                return v.data() + (16 - reinterpret_cast<std::uintptr_t>(v.data()) % 16) % 16;
+            };
+            std::vector<unsigned char> memory(bytes + 16);
+            spectra_plan *plan = nullptr;
+            const count_result made =
+                count_calls([&] { plan = lib.spectra_plan_init(aligned(memory), bytes, n, kind); });
+            ASSERT_NE(plan, nullptr) << n;
+            EXPECT_EQ(made.evaluations, n >= 4 ? n / 2 : 0) << "kind " << kind << " n=" << n;
+            EXPECT_EQ(made.cos, made.sin) << "kind " << kind << " n=" << n;
+            std::vector<unsigned char> work(lib.spectra_work_size(plan) + 16);
+            // Three lines of n reals, n + 2 apart, and of n / 2 + 1 values.
+            std::vector<fft_complex> in(3 * static_cast<size_t>(n + 2)), out(in.size());
+            const bool forward = kind == SPECTRA_REAL_FORWARD;
+            const count_result ran = count_calls([&] {
+                lib.spectra_execute(plan, 3, in.data(), 1, forward ? n + 2 : n / 2 + 1, out.data(),
+                                    1, forward ? n / 2 + 1 : n + 2, aligned(work));
+            });
+            EXPECT_EQ(ran.evaluations + ran.sin, 0) << "kind " << kind << " n=" << n;
+        }
+    }
+}
+
 // Plans of lengths that are not powers of two evaluate every cosine and sine when they are made
 // (mixed radix: one per twiddle and butterfly constant; chirp-z: one per chirp value, and the
 // embedded power-of-two plan's), and none when they run.
