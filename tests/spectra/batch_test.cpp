@@ -452,6 +452,8 @@ TEST(Paths, EachShapeTakesItsRoute) {
         {{64, 6, 6, 2, false, true, aligned}, {route_strided, false, false, false, false}},
         {{512, 3, 3, 1600, false, true, aligned}, {route_strided, false, false, false, false}},
     };
+    // A build without SSE2 has no streamed stores: its rows never stream.
+    const bool streams = stream_to(16, stream_from_bytes, true);
     for (const auto &row : rows) {
         const path_query &q = row.q;
         const radix2_path got = radix2_path_of(q);
@@ -461,7 +463,7 @@ TEST(Paths, EachShapeTakesItsRoute) {
                                  (q.separate ? " apart" : " in place") +
                                  (q.out % 16 ? " 8 bytes off" : "");
         EXPECT_EQ(got.route, row.want.route) << what;
-        EXPECT_EQ(got.stream, row.want.stream) << what << ": streamed";
+        EXPECT_EQ(got.stream, row.want.stream && streams) << what << ": streamed";
         EXPECT_EQ(got.tiles, row.want.tiles) << what << ": tiles";
         EXPECT_EQ(got.wide_tiles, row.want.wide_tiles) << what << ": wide tiles";
         EXPECT_EQ(got.from_in, row.want.from_in) << what << ": turned from in";
