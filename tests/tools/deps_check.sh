@@ -18,7 +18,7 @@ fail() {
 }
 
 mkdir -p "$tmp/bin" "$tmp/src/tools" "$tmp/src/debian"
-cp "$SOURCE_ROOT/tools/deps.sh" "$tmp/src/tools/"
+cp "$SOURCE_ROOT/tools/deps.sh" "$SOURCE_ROOT/tools/steps.sh" "$tmp/src/tools/"
 cp "$SOURCE_ROOT/debian/control" "$tmp/src/debian/"
 record=$tmp/record
 # What is installed is asked for by files: the stand-in for sudo passes no variable on.
