@@ -1,16 +1,19 @@
 #!/bin/bash
 # Debian packages, built the Debian way from debian/: installs what is missing (tools/deps.sh:
-# the Build-Depends of debian/control with apt-get build-dep), runs dpkg-buildpackage on a
-# copy of the tree, with the tests unless cross-built, and checks the packages with
-# tests/packages/check.sh: lintian with no E: or W: tag, their files and fields, and programs
-# built and run from the packages unpacked into scratch roots.
+# the Build-Depends of debian/control with apt-get build-dep, lintian and autopkgtest), runs
+# dpkg-buildpackage on a copy of the tree, with the tests unless cross-built, checks the
+# packages' files with tests/packages/check.sh (their files and links, fields, symbols,
+# lintian), then, for this machine's own packages, runs debian/tests on them as Debian's CI
+# does: autopkgtest with its null server, which installs the packages and what each test
+# names here, with apt (through sudo as a user; sudo apt-get remove takes them away again).
 #   bash tools/test-packages.sh           the five packages for this machine, in build-deb/packages/
 #   bash tools/test-packages.sh ARCH      cross-built for Debian's ARCH (arm64, armhf), in
-#                                         build-deb-ARCH/packages/; checked under qemu-user
+#                                         build-deb-ARCH/packages/; their files checked, nothing installed
 # dpkg-buildpackage leaves its files beside the source folder, so it builds a copy in
 # build-deb*/src/, and the packages, with the .buildinfo and .changes, are moved from there
 # (the -dbgsym packages of the library and the runner into packages/dbgsym/). Each step's
-# output goes to a log in build-deb*/, shown in part on failure.
+# output goes to a log in build-deb*/, shown in part on failure; autopkgtest's results are in
+# build-deb/autopkgtest/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 arch="${1:-}"
@@ -61,5 +64,26 @@ mkdir -p "$out/packages/dbgsym"
 mv "$out"/src/*-dbgsym_*.deb "$out/packages/dbgsym/"
 mv "$out"/src/*.deb "$out"/src/*.changes "$out"/src/*.buildinfo "$out/packages/"
 
-multiarch=$(dpkg-architecture ${arch:+-a "$arch"} -qDEB_HOST_MULTIARCH 2>/dev/null)
-bash "$root/tests/packages/check.sh" "$out/packages" "$root" "$multiarch" ${arch:+"$arch"}
+bash "$root/tests/packages/check.sh" "$out" "$root" ${arch:+"$arch"}
+[ -z "$arch" ] || exit 0
+
+# debian/tests on the packages just built, installed here, from a clean copy of the tree (the
+# tests' working folder, which autopkgtest copies); its summary, then each test's output.
+rm -rf "$out/tests-src"
+mkdir -p "$out/tests-src"
+tar -C "$root" --exclude-vcs --exclude='./build*' --exclude='./out' -cf - . | tar -C "$out/tests-src" -xf -
+results=$out/autopkgtest
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+"${sudo[@]}" rm -rf "$results"
+autopkgtest_run() {
+    local status=0
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive autopkgtest --output-dir="$results" \
+        --summary-file="$out/autopkgtest.summary" "$out"/packages/*.deb "$out/tests-src/" -- null || status=$?
+    [ "${#sudo[@]}" -eq 0 ] || sudo chown -R "$(id -u):$(id -g)" "$results" "$out/autopkgtest.summary"
+    # 0: every test passed; 2: some were skipped (those of scriptrun, where it is not built).
+    [ "$status" -eq 0 ] || [ "$status" -eq 2 ]
+}
+step "autopkgtest: debian/tests on the packages, installed here (null server)" autopkgtest.log \
+    autopkgtest_run
+sed 's/^/   /' "$out/autopkgtest.summary"

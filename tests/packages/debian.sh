@@ -2,7 +2,8 @@
 # debian.sh SOURCE_DIR: debian/ says what the rest of the tree says. The version and the date of
 # the changelog's latest entry are the project() version and SPECTRA_RELEASE_DATE of the root
 # CMakeLists.txt (the one place that names them); the copyright file carries LICENSE's holder
-# and text; the symbols file lists exactly the exports of spectra/spectra.def, at that version.
+# and text; the symbols file lists exactly the exports of spectra/spectra.def, at that version;
+# debian/tests/control names every test script beside it.
 set -euo pipefail
 src=$(readlink -f "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
@@ -42,7 +43,24 @@ symbols() {
     diff <(sed -E "s/_many\$/_many 1.1.0.0/; / /!s/\$/ 1.0.0.1/" <<<"$exports" | sort) <(echo "$listed")
 }
 
+# autopkgtest runs what debian/tests/control names, and nothing else there: each script is a
+# test of its own, named in the control file, and each test named there is an executable
+# script.
+autopkgtests() {
+    local named file problems=
+    named=$(sed -n 's/^Tests: *//p' "$src/debian/tests/control" | tr ', ' '\n\n' | sed '/^$/d' | sort)
+    for file in "$src"/debian/tests/*; do
+        [ "$(basename "$file")" != control ] || continue
+        grep -qxF "$(basename "$file")" <<<"$named" || problems+=$'\n'"  not in debian/tests/control: $(basename "$file")"
+    done
+    while read -r file; do
+        [ -x "$src/debian/tests/$file" ] || problems+=$'\n'"  named but no executable script: $file"
+    done <<<"$named"
+    [ -z "$problems" ] || { echo "debian/tests:$problems"; return 1; }
+}
+
 check "debian/changelog: the project's version and release date" changelog
 check "debian/copyright: LICENSE's holder and text" copyright
 check "debian/libspectra1.symbols: the thirteen exports of spectra.def" symbols
+check "debian/tests: each script named in its control file, each test there a script" autopkgtests
 checks_end "debian/ checks"
