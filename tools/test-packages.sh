@@ -26,19 +26,22 @@ logs=$out
 source "$root/tools/steps.sh"
 
 # The packages: debian/control's Build-Depends, for the architecture built for, and the tools of
-# the checks; for another architecture its compilers and binutils and qemu-user, with the
-# architecture known to dpkg, and the target's C and C++ libraries themselves too, as sbuild
-# adds them to a cross build: dpkg-shlibdeps reads their symbols files.
-extra=(lintian autopkgtest)
+# the checks (autopkgtest for this machine's own packages); for another architecture its
+# compilers and binutils, with the architecture known to dpkg, and the target's C and C++
+# libraries themselves too, as sbuild adds them to a cross build: dpkg-shlibdeps reads their
+# symbols files.
+extra=(lintian)
 cross=()
-if [ -n "$arch" ]; then
+if [ -z "$arch" ]; then
+    extra+=(autopkgtest)
+else
     if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
         sudo=()
         [ "$(id -u)" -eq 0 ] || sudo=(sudo)
         "${sudo[@]}" dpkg --add-architecture "$arch"
     fi
     cross=(-a "$arch")
-    extra+=("crossbuild-essential-$arch" "libc6-dev:$arch" "libstdc++-12-dev:$arch" qemu-user)
+    extra+=("crossbuild-essential-$arch" "libc6-dev:$arch" "libstdc++-12-dev:$arch")
 fi
 step "packages: debian/control's Build-Depends${arch:+ for $arch}, ${extra[*]}" deps.log \
     bash "$root/tools/deps.sh" "${cross[@]}" "${extra[@]}"
