@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the shell checks: `check NAME COMMAND...` runs one check and reports PASS or FAIL,
 # with what the command printed (indented) when it failed, or when it passed and had something
 # to say; `checks_end LABEL` prints the counts and fails if any failed. The command runs as

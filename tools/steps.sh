@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # logs, step_label and step_append are the caller's
 # Sourced by every script that runs steps (the suites, tools/deps.sh, tools/minimal-root.sh,
 # .ci/run, the shell checks): its steps, its failures and its builds, in one form.
 #
@@ -36,7 +37,7 @@ run_step() {
 # it fails.
 step_failures=0
 try_step() {
-    local text=$1 log=$2 start=$SECONDS label=${step_label--- }
+    local text=$1 log=$2 start=$SECONDS label=${step_label-"-- "}
     shift 2
     if [ "$log" = - ]; then
         echo "$label$text"

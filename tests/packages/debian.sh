@@ -48,7 +48,7 @@ symbols() {
 # script.
 autopkgtests() {
     local named file problems=
-    named=$(sed -n 's/^Tests: *//p' "$src/debian/tests/control" | tr ', ' '\n\n' | sed '/^$/d' | sort)
+    named=$(sed -n 's/^Tests: *//p' "$src/debian/tests/control" | tr -s ', ' '\n' | sort)
     for file in "$src"/debian/tests/*; do
         [ "$(basename "$file")" != control ] || continue
         grep -qxF "$(basename "$file")" <<<"$named" || problems+=$'\n'"  not in debian/tests/control: $(basename "$file")"
