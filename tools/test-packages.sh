@@ -71,7 +71,7 @@ bash "$root/tests/packages/check.sh" "$out" "$root" ${arch:+"$arch"}
 [ -z "$arch" ] || exit 0
 
 # debian/tests on the packages just built, installed here, from a clean copy of the tree (the
-# tests' working folder, which autopkgtest copies); its summary, then each test's output.
+# tests' working folder, which autopkgtest copies); then its summary, one line per test.
 rm -rf "$out/tests-src"
 mkdir -p "$out/tests-src"
 tar -C "$root" --exclude-vcs --exclude='./build*' --exclude='./out' -cf - . | tar -C "$out/tests-src" -xf -
@@ -79,9 +79,10 @@ results=$out/autopkgtest
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 "${sudo[@]}" rm -rf "$results"
+# The tests run as a user, nobody: none of them asks for root (needs-root).
 autopkgtest_run() {
     local status=0
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive autopkgtest --output-dir="$results" \
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive autopkgtest --user=nobody --output-dir="$results" \
         --summary-file="$out/autopkgtest.summary" "$out"/packages/*.deb "$out/tests-src/" -- null || status=$?
     [ "${#sudo[@]}" -eq 0 ] || sudo chown -R "$(id -u):$(id -g)" "$results" "$out/autopkgtest.summary"
     # 0: every test passed; 2: some were skipped (those of scriptrun, where it is not built).
