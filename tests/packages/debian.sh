@@ -59,8 +59,8 @@ autopkgtests() {
     [ -z "$problems" ] || { echo "debian/tests:$problems"; return 1; }
 }
 
+check "debian/tests: each script named in its control file, each test there a script" autopkgtests
 check "debian/changelog: the project's version and release date" changelog
 check "debian/copyright: LICENSE's holder and text" copyright
 check "debian/libspectra1.symbols: the thirteen exports of spectra.def" symbols
-check "debian/tests: each script named in its control file, each test there a script" autopkgtests
 checks_end "debian/ checks"
