@@ -20,6 +20,7 @@ export TMPDIR=$tmp
 ma=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 lib=usr/lib/$ma
 version=$(sed -n 's/^project(scriptrun_spectra VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
+so=libspectra.so.${version%.*} # the library's file: major, minor and patch number
 exports=$(sed -n 's/^[[:space:]]\+\([A-Za-z_][A-Za-z0-9_]*\) @[0-9]\+.*/\1/p' "$src/spectra/spectra.def")
 deb() { echo "$dir/${1}_${version}_${2:-$arch}.deb"; }
 dbgsym() { echo "$dir/dbgsym/${1}-dbgsym_${version}_$arch.deb"; }
@@ -39,8 +40,8 @@ contents() {
     local f
     case $1 in
     libspectra1) cat <<END ;;
-$lib/libspectra.so.1 -> libspectra.so.1.1.0
-$lib/libspectra.so.1.1.0
+$lib/libspectra.so.1 -> $so
+$lib/$so
 usr/share/doc/libspectra1/changelog.gz
 usr/share/doc/libspectra1/copyright
 END
@@ -158,7 +159,7 @@ fields() {
 # The runtime package's control files: the ldconfig trigger, shlibs, and symbols naming exactly
 # the library's exported functions; the library's SONAME. readelf reads every architecture's.
 library() {
-    local c=$tmp/control-lib so=$tmp/libspectra.so got
+    local c=$tmp/control-lib file=$tmp/$so got
     dpkg-deb -e "${debs[libspectra1]}" "$c"
     got=$(sed "/^#/d" "$c/triggers")
     [ "$got" = "activate-noawait ldconfig" ] || { echo "triggers: $got"; return 1; }
@@ -166,13 +167,13 @@ library() {
     [ "$got" = "libspectra 1 libspectra1 (>= $version)" ] || { echo "shlibs: $got"; return 1; }
     head -n 1 "$c/symbols" | grep -qx 'libspectra.so.1 libspectra1 #MINVER#' ||
         { echo "symbols starts with: $(head -n 1 "$c/symbols")"; return 1; }
-    dpkg-deb --fsys-tarfile "${debs[libspectra1]}" | tar -xO "./$lib/libspectra.so.1.1.0" >"$so"
-    readelf --dyn-syms -W "$so" | awk '$4 == "FUNC" && $5 == "GLOBAL" && $7 != "UND" { sub(/@.*/, "", $8); print $8 }' |
+    dpkg-deb --fsys-tarfile "${debs[libspectra1]}" | tar -xO "./$lib/$so" >"$file"
+    readelf --dyn-syms -W "$file" | awk '$4 == "FUNC" && $5 == "GLOBAL" && $7 != "UND" { sub(/@.*/, "", $8); print $8 }' |
         sort >"$tmp/exported"
     sed -n 's/^ \([A-Za-z0-9_]*\)@Base .*/\1/p' "$c/symbols" | sort >"$tmp/listed"
     diff <(sort <<<"$exports") "$tmp/exported" || { echo "the exports (+) differ from spectra.def (-)"; return 1; }
     diff "$tmp/exported" "$tmp/listed" || { echo "the exports (-) differ from the symbols file (+)"; return 1; }
-    readelf -d "$so" | grep -q 'Library soname: \[libspectra.so.1\]' || { echo "no SONAME libspectra.so.1"; return 1; }
+    readelf -d "$file" | grep -q 'Library soname: \[libspectra.so.1\]' || { echo "no SONAME libspectra.so.1"; return 1; }
 }
 
 # lintian -I --pedantic reports no E: or W: tag on the packages and their debug symbols (the
