@@ -34,25 +34,21 @@ sudo=()
 apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
 
 # apt's and dpkg's progress go to a log that every run appends to, under a line naming the
-# run; each step is one line here, and the log's end is shown when a step fails.
-mkdir -p "$root/build"
-log=$root/build/deps.log
-echo "== $(date -u '+%F %T UTC'): build-dep ${todo[*]:-none}; ${missing[*]:-}" >>"$log"
-step() { # what, then the command
-    echo "deps: $1"
-    shift
-    (cd "$root" && "$@") >>"$log" 2>&1 || {
-        echo "deps: failed; the end of $log:" >&2
-        tail -n 25 "$log" >&2
-        exit 1
-    }
-}
-step "updating the package lists (log: build/deps.log)" "${apt[@]}" update
+# run; each step is one line here (tools/steps.sh), and the log's end is shown when a step
+# fails. apt-get build-dep ./ reads the source folder's debian/control.
+cd "$root"
+mkdir -p build
+logs=$root/build
+step_label="deps: " step_append=yes
+source "$root/tools/steps.sh"
+echo "== $(date -u '+%F %T UTC'): build-dep ${todo[*]:-none}; ${missing[*]:-}" >>"$logs/deps.log"
+step "updating the package lists, logged in build/deps.log" deps.log "${apt[@]}" update
 for t in "${todo[@]}"; do
     opts=()
     [ "$t" = native ] || opts=("${cross[@]}")
-    step "installing debian/control's Build-Depends${opts:+ for ${opts[1]}}" \
+    step "installing debian/control's Build-Depends${opts:+ for ${opts[1]}}" deps.log \
         "${apt[@]}" build-dep -y --no-install-recommends "${opts[@]}" ./
 done
-((${#missing[@]} == 0)) ||
-    step "installing ${missing[*]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+if ((${#missing[@]})); then
+    step "installing ${missing[*]}" deps.log "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+fi

@@ -19,22 +19,16 @@ mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 log=$dir.log
 : >"$log"
-run() { # what, then the command; its output goes to the log, whose end is shown on failure
-    echo "minimal-root: $1"
-    shift
-    "$@" >>"$log" 2>&1 </dev/null || {
-        echo "minimal-root: failed; the end of $log:" >&2
-        tail -n 25 "$log" >&2
-        exit 1
-    }
-}
+# Each step one line, its output in the log, whose end is shown on failure (tools/steps.sh).
+step_label="minimal-root: " step_append=yes
+source "$root/tools/steps.sh"
 
 # mmdebstrap itself, when missing (as tools/deps.sh would, but logged beside DIR, not in the
 # tree); a machine's image may come without package lists.
 if ! command -v mmdebstrap >/dev/null; then
     apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
-    run "updating the package lists" "${apt[@]}" update
-    run "installing mmdebstrap" "${apt[@]}" install -y --no-install-recommends mmdebstrap
+    step "updating the package lists" "$log" "${apt[@]}" update
+    step "installing mmdebstrap" "$log" "${apt[@]}" install -y --no-install-recommends mmdebstrap
 fi
 
 # The first bookworm mirror of the host's own sources (deb822 or one-line form), and its
@@ -56,7 +50,7 @@ lines=("deb $mirror bookworm main" "deb $mirror bookworm-updates main")
 # names it; the sudoers rule is in place before sudo is installed, so a user of the group sudo,
 # who has no password here, can use it.
 hostname=$(hostname)
-run "mmdebstrap --variant=minbase bookworm $dir (about 30 s)" \
+step "mmdebstrap --variant=minbase bookworm $dir (about 30 s)" "$log" \
     mmdebstrap --variant=minbase --skip=cleanup/apt/lists \
     --customize-hook='printf "127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\tlocalhost ip6-localhost ip6-loopback\n" "'"$hostname"'" >"$1/etc/hosts"' \
     --customize-hook='mkdir -p "$1/etc/sudoers.d" && echo "%sudo ALL=(ALL:ALL) NOPASSWD: ALL" >"$1/etc/sudoers.d/nopasswd" && chmod 0440 "$1/etc/sudoers.d/nopasswd"' \

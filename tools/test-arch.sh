@@ -3,7 +3,7 @@
 # compilers, qemu-user and the -dev packages the builds need), builds each cross preset of
 # cmake/presets-linux.json (linux-arm64, linux-armhf, linux-i386, linux-ppc64el, linux-s390x)
 # and runs its tests under qemu-user (i386 natively), then makes the arm64 and armhf packages
-# with tools/test-packages.sh ARCH, which lintian and their library and runner under qemu check.
+# with tools/test-packages.sh ARCH, which checks their files and lintian.
 # One line per step, with its time; each step's output is kept in build-arch/logs/, and the
 # end of a failed step's log is shown. Every test runs; any failure fails the run at the end.
 # Each architecture is the workflow preset linux-ARCH (ci-linux-ARCH with warnings as errors
@@ -63,7 +63,7 @@ done
 # The packages of arm64 and armhf, cross-built by dpkg-buildpackage and checked. (Beside the
 # tests they cost the tests more time than they take alone.)
 for a in "${packaged[@]}"; do
-    try_step "build-deb-$a/packages: dpkg-buildpackage -a $a, lintian and checks under qemu" \
+    try_step "build-deb-$a/packages: dpkg-buildpackage -a $a, lintian and their files' checks" \
         "packages-$a.log" bash "$root/tools/test-packages.sh" "$a"
     grep -E '^(PASS|FAIL|SKIP|package checks)|^    ' "$logs/packages-$a.log" | sed 's/^/   /' || true
 done

@@ -4,6 +4,7 @@
 #            python-home|lua-home|pip|uninstall|stock-prefix|root-then-user
 # CTest passes the folders, tools and versions in the environment (see CMakeLists.txt).
 set -euo pipefail
+source "$SOURCE_ROOT/tools/steps.sh"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -655,22 +656,19 @@ root-then-user)
     system=$work/system
     user_prefix=$work/home/.local
     build=$work/build
-    step() { # what, then the command
-        local what=$1
-        shift
-        "$@" >"$work/step.log" 2>&1 || fail "$what failed:"$'\n'"$(tail -n 30 "$work/step.log")"
-    }
-    step "configuring as the user" as_user "$CMAKE" -S "$work/src" -B "$build" \
+    # Each step's output in $work/step.log, its end shown when it fails (tools/steps.sh).
+    logs=$work
+    step "configuring as the user" step.log as_user "$CMAKE" -S "$work/src" -B "$build" \
         -DCMAKE_INSTALL_PREFIX="$system" -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX"
-    step "building as the user" as_user "$CMAKE" --build "$build" -j4 --target scriptrun spectra package_docs
-    step "the install as root" "$CMAKE" --install "$build"
-    step "the user's install into $user_prefix" as_user "$CMAKE" --install "$build" --prefix "$user_prefix"
+    step "building as the user" step.log as_user "$CMAKE" --build "$build" -j4 --target scriptrun spectra package_docs
+    step "the install as root" step.log "$CMAKE" --install "$build"
+    step "the user's install into $user_prefix" step.log as_user "$CMAKE" --install "$build" --prefix "$user_prefix"
     [ -x "$user_prefix/$BINDIR/scriptrun" ] || fail "the user's install has no scriptrun"
-    step "the install tests as the user" as_user "$CTEST" --test-dir "$build" -L install \
+    step "the install tests as the user" step.log as_user "$CTEST" --test-dir "$build" -L install \
         -E '^install\.root-then-user$' --output-on-failure
-    step "the user's uninstall" as_user "$CMAKE" -D PREFIX="$user_prefix" -P "$build/cmake_uninstall.cmake"
+    step "the user's uninstall" step.log as_user "$CMAKE" -D PREFIX="$user_prefix" -P "$build/cmake_uninstall.cmake"
     [ ! -e "$user_prefix" ] || fail "left by the user's uninstall:"$'\n'"$(find "$user_prefix")"
-    step "the uninstall as root" "$CMAKE" --build "$build" --target uninstall
+    step "the uninstall as root" step.log "$CMAKE" --build "$build" --target uninstall
     [ ! -e "$system" ] || fail "left by the uninstall as root:"$'\n'"$(find "$system")"
     # Nothing in the user's build folder is left that only root may change.
     owned=$(find "$build" ! -user "$uid")

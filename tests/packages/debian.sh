@@ -2,7 +2,8 @@
 # debian.sh SOURCE_DIR: debian/ says what the rest of the tree says. The version and the date of
 # the changelog's latest entry are the project() version and SPECTRA_RELEASE_DATE of the root
 # CMakeLists.txt (the one place that names them); the copyright file carries LICENSE's holder
-# and text; the symbols file lists exactly the exports of spectra/spectra.def, at that version.
+# and text; the symbols file lists exactly the exports of spectra/spectra.def, at that version;
+# debian/tests/control names every test script beside it.
 set -euo pipefail
 src=$(readlink -f "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
@@ -43,6 +44,23 @@ symbols() {
         sort) <(echo "$listed")
 }
 
+# autopkgtest runs what debian/tests/control names, and nothing else there: each script is a
+# test of its own, named in the control file, and each test named there is an executable
+# script.
+autopkgtests() {
+    local named file problems=
+    named=$(sed -n 's/^Tests: *//p' "$src/debian/tests/control" | tr -s ', ' '\n' | sort)
+    for file in "$src"/debian/tests/*; do
+        [ "$(basename "$file")" != control ] || continue
+        grep -qxF "$(basename "$file")" <<<"$named" || problems+=$'\n'"  not in debian/tests/control: $(basename "$file")"
+    done
+    while read -r file; do
+        [ -x "$src/debian/tests/$file" ] || problems+=$'\n'"  named but no executable script: $file"
+    done <<<"$named"
+    [ -z "$problems" ] || { echo "debian/tests:$problems"; return 1; }
+}
+
+check "debian/tests: each script named in its control file, each test there a script" autopkgtests
 check "debian/changelog: the project's version and release date" changelog
 check "debian/copyright: LICENSE's holder and text" copyright
 check "debian/libspectra1.symbols: the seventeen exports of spectra.def" symbols

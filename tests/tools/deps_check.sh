@@ -6,7 +6,8 @@
 # real one does, and still gets DEBIAN_FRONTEND=noninteractive; as root, no sudo. apt's output
 # is appended to build/deps.log, under a line naming the run, after what earlier runs left
 # there, and the script prints one line per step; when a step fails, it exits non-zero and
-# shows the log's end. With everything installed it runs no apt and writes nothing.
+# shows the log's end. With everything installed it runs no apt and writes nothing; with one
+# package named missing, or removed with its configuration left, it installs that one alone.
 # SOURCE_ROOT names the tree.
 set -euo pipefail
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/deps-check.XXXXXX")
@@ -17,7 +18,7 @@ fail() {
 }
 
 mkdir -p "$tmp/bin" "$tmp/src/tools" "$tmp/src/debian"
-cp "$SOURCE_ROOT/tools/deps.sh" "$tmp/src/tools/"
+cp "$SOURCE_ROOT/tools/deps.sh" "$SOURCE_ROOT/tools/steps.sh" "$tmp/src/tools/"
 cp "$SOURCE_ROOT/debian/control" "$tmp/src/debian/"
 record=$tmp/record
 # What is installed is asked for by files: the stand-in for sudo passes no variable on.
@@ -31,10 +32,27 @@ cat >"$tmp/bin/sudo" <<END
 echo "sudo \$*" >>"$record"
 exec env -i PATH="\$PATH" "\$@"
 END
+# dpkg-query -W -f='${Status}' NAME answers as the real one: the status of a package it knows,
+# installed or removed with its configuration left ("removed"), and for one it does not know
+# ("missing") a message on stderr and status 1.
 cat >"$tmp/bin/dpkg-query" <<END
 #!/bin/sh
-[ -e "$tmp/installed" ] && echo "install ok installed"
+status=0
+for name; do
+    case \$name in -*) continue ;; esac
+    if grep -qx "\$name" "$tmp/removed"; then
+        printf 'deinstall ok config-files'
+    elif [ -e "$tmp/installed" ] && ! grep -qx "\$name" "$tmp/missing"; then
+        printf 'install ok installed'
+    else
+        echo "dpkg-query: no packages found matching \$name" >&2
+        status=1
+    fi
+done
+exit \$status
 END
+: >"$tmp/removed"
+: >"$tmp/missing"
 cat >"$tmp/bin/dpkg-checkbuilddeps" <<END
 #!/bin/sh
 [ -e "$tmp/installed" ] && [ -f debian/control ]
@@ -104,6 +122,19 @@ rm -rf "$tmp/src/build"
 [ ! -s "$record" ] || fail "with everything installed, ran:"$'\n'"$(cat "$record")"
 [ ! -s "$tmp/out" ] || fail "with everything installed, printed:"$'\n'"$(cat "$tmp/out")"
 [ ! -e "$tmp/src/build" ] || fail "with everything installed, wrote build/"
+
+# The build's packages there, one named package not: that one alone is installed, and what
+# dpkg-query says of it stays out of the output.
+for state in missing removed; do
+    echo wine32:i386 >"$tmp/$state"
+    run 1000 wine32:i386 || fail "$state: deps.sh failed:"$'\n'"$(cat "$tmp/err")"
+    got=$(grep '^apt-get ' "$record" || true)
+    [ "$got" = "$apt update"$'\n'"$apt install -y --no-install-recommends wine32:i386" ] ||
+        fail "a package $state: apt-get ran as:"$'\n'"$got"
+    [ "$(wc -l <"$tmp/out")" -eq 2 ] || fail "a package $state: printed:"$'\n'"$(cat "$tmp/out")"
+    [ ! -s "$tmp/err" ] || fail "a package $state: stderr: $(cat "$tmp/err")"
+    : >"$tmp/$state"
+done
 rm "$tmp/installed"
 
 touch "$tmp/apt-fails"
