@@ -258,7 +258,8 @@ def test_numpy_helpers_are_numpy_own(name):
 def test_public_names_only():
     public = {"fft", "ifft", "dft", "idft", "rfft", "irfft", "hfft", "ihfft", "fft2", "ifft2",
               "fftn", "ifftn", "rfft2", "irfft2", "rfftn", "irfftn", "fftfreq", "rfftfreq",
-              "fftshift", "ifftshift", "fft_bitr", "test01", "test02", "test03", "library"}
+              "fftshift", "ifftshift", "fft_bitr", "test01", "test02", "test03", "library",
+              "NoAxisError"}
     assert set(spectra.__all__) == public
     assert set(dir(spectra)) == public | {"__version__", "__ua_domain__", "__ua_function__"}
     assert spectra.__version__ == "1.1.0.0"

@@ -120,11 +120,19 @@ def test_input_is_left_alone(name, shape, axis, with_out):
     assert x.tobytes() == before, f"{name} changed its input"
 
 
+# numpy's rule: no samples along the axis is a ValueError, no lines an empty result.
 @pytest.mark.parametrize("name", RADIX2 + DIRECT)
-@pytest.mark.parametrize("shape", [(0,), (3, 0), (0, 4), (2, 0, 8)])
-def test_an_empty_line_gives_an_empty_result(name, shape):
-    got = getattr(spectra, name)(np.zeros(shape), axis=-1)
-    assert got.shape == shape and got.dtype == np.complex128
+@pytest.mark.parametrize("shape,empty_lines", [((0,), True), ((3, 0), True), ((0, 4), False),
+                                               ((2, 0, 8), False)])
+def test_empty_input(name, shape, empty_lines):
+    call = getattr(spectra, name)
+    if empty_lines:
+        with pytest.raises(ValueError, match=f"{name}: length 0 along axis -1"):
+            call(np.zeros(shape))
+        assert call(np.zeros(shape), 4).shape == shape[:-1] + (4,)
+    else:
+        got = call(np.zeros(shape), axis=-1)
+        assert got.shape == shape and got.dtype == np.complex128
 
 
 def test_fft_in_place_with_out_as_x():

@@ -1,0 +1,265 @@
+"""The one private core under every public function: the lines of an array along one axis
+through the library (the planned transforms on plans, the direct ones in batched calls), split
+over threads on request, with norm's steps around it."""
+
+from __future__ import annotations
+
+import ctypes
+import math
+from typing import Any, Callable, NamedTuple, Optional
+
+import numpy as np
+
+from . import _plans
+from ._checks import (
+    C128, INT32_MAX, NUMERIC_KINDS, RADIX2_MAX, as_samples, check_array, check_axis,
+    check_length, check_n, check_norm, check_out, out_fits, workers_count,
+)
+from ._layout import LINE_GROUP, SAMPLE_BYTES, batch_layout, resized, same_layout
+from ._library import bare, library
+from ._pool import run_parts
+
+_byref = ctypes.byref
+_from_buffer = ctypes.c_char.from_buffer
+_c_void_p = ctypes.c_void_p
+
+
+class Kind(NamedTuple):
+    """One of the library's transforms as the module calls it."""
+
+    name: str
+    planned: bool  # through plans (any length with one); else the direct sums
+    inverse: bool
+    plan_kind: int
+    # The batched export, and the forward one whose conjugated form gives the unscaled
+    # inverse ("forward" and "ortho" of the inverse transforms).
+    batch: Callable[..., None]
+    forward_batch: Callable[..., None]
+    bare: Callable[..., None]
+
+
+KINDS = {
+    "fft": Kind("fft", True, False, _plans.FORWARD, library.fft_many, library.fft_many,
+                bare["fft_many"]),
+    "ifft": Kind("ifft", True, True, _plans.INVERSE, library.ifft_many, library.fft_many,
+                 bare["ifft_many"]),
+    "dft": Kind("dft", False, False, -1, library.dft_many, library.dft_many, bare["dft_many"]),
+    "idft": Kind("idft", False, True, -1, library.idft_many, library.dft_many,
+                 bare["idft_many"]),
+}
+_execute = library.spectra_execute
+_bare_execute = bare["spectra_execute"]
+
+
+def _power_of_two(n: int) -> bool:
+    return 0 < n <= RADIX2_MAX and n & (n - 1) == 0
+
+
+def served(kind: Kind, n: int) -> bool:
+    """Whether the transform takes a line of n samples: the direct sums any up to 2**31 - 1,
+    the planned ones the lengths the library has plans of (powers of two up to 2**30 always,
+    the plan-free radix-2 calls serving those whose plan outgrows the cache)."""
+    if not kind.planned:
+        return 0 < n <= INT32_MAX
+    return _power_of_two(n) or _plans.plan_size(n, kind.plan_kind) > 0
+
+
+def _planned(kind: Kind, n: int, plan_kind: int) -> Optional[_plans.Plan]:
+    """The plan a planned kind runs n on; None for the direct sums, and for a power of two
+    whose plan outgrows the cache, which the plan-free radix-2 calls serve with its bits."""
+    if not kind.planned or (
+        _power_of_two(n) and _plans.plan_size(n, plan_kind) > _plans.CACHE_BYTES
+    ):
+        return None
+    return _plans.plan(n, plan_kind)
+
+
+def _line_call(kind: Kind, n: int, forward: bool, stride: int, dist: int) -> Callable:
+    """call(in, out, lines) running the kind (its forward transform with forward) on lines
+    laid out with this stride and dist, both sides alike."""
+    plan = _planned(kind, n, _plans.FORWARD if forward else kind.plan_kind)
+    if plan is not None:
+        address, work = plan.address, plan.work
+        work_area = _plans.work_area
+
+        def call(i, o, lines):
+            _execute(address, lines, i, stride, dist, o, stride, dist, work_area(work))
+
+        call.plan = plan  # held for the call's length
+        return call
+    batch = kind.forward_batch if forward else kind.batch
+
+    def call(i, o, lines):
+        batch(i, o, n, lines, stride, dist)
+
+    return call
+
+
+def run_lines(kind: Kind, forward: bool, src: np.ndarray, dst: np.ndarray, axis: int,
+              workers: int) -> None:
+    """Every line of src along axis through the library into dst, which has the same shape
+    and, in every axis of more than one sample, the same strides (src may be dst). The lines
+    go to the library in as few calls as the layout allows; with workers above 1 the calls
+    are cut into about as many parts of equal size, run on that many threads (the library
+    runs without the GIL), each line with the bits it has in any other call."""
+    n = dst.shape[axis]
+    stride, dist, count, offsets = batch_layout(dst.shape, dst.strides, axis)
+    if stride > INT32_MAX or dist > INT32_MAX:
+        raise ValueError("spectra: the array is too large for the library's 32-bit strides")
+    call = _line_call(kind, n, forward, stride, dist)
+    parts_per_call = 1
+    if workers > 1:
+        parts_per_call = max(1, -(-workers // len(offsets)))
+    most = min(INT32_MAX, count)
+    if parts_per_call > 1:
+        share = -(-count // parts_per_call)
+        most = min(most, max(LINE_GROUP, -(-share // LINE_GROUP) * LINE_GROUP))
+    first_in = src.ctypes.data
+    first_out = dst.ctypes.data
+    calls = []
+    for offset in offsets:
+        for start in range(0, count, most):
+            at = (offset + start * dist) * SAMPLE_BYTES
+            calls.append((first_in + at, first_out + at, min(most, count - start)))
+
+    def work(part):
+        for i, o, lines in part:
+            call(i, o, lines)
+
+    threads = min(workers, len(calls))
+    run_parts(work, [calls[t::threads] for t in range(threads)])
+
+
+def conjugate_in_place(a: np.ndarray) -> None:
+    np.negative(a.imag, out=a.imag)
+
+
+def divide_in_place(a: np.ndarray, divisor: float) -> None:
+    # Each double on its own, as a real division: complex division by a complex divisor
+    # would round otherwise.
+    doubles = a.view(np.float64)
+    np.divide(doubles, divisor, out=doubles)
+
+
+def transform(
+    kind: Kind,
+    x: Any,
+    n: Any = None,
+    axis: Any = -1,
+    norm: Any = None,
+    out: Any = None,
+    workers: Any = None,
+    name: Optional[str] = None,
+) -> np.ndarray:
+    """One transform of every line along axis, numpy.fft's arguments checked and applied
+    (n's cropping or padding, norm's scaling); name is the function the messages name."""
+    name = name or kind.name
+    a = as_samples(x, name)
+    check_array(a, name)
+    given_axis = axis
+    axis = check_axis(axis, a.ndim, name)
+    length = a.shape[axis] if n is None else check_n(n, name)
+    check_length(length, name, given_axis, lambda m: served(kind, m), kind.planned)
+    check_norm(norm, name)
+    threads = workers_count(workers, name)
+    original = a
+    a = resized(a, length, axis)
+    shape = a.shape
+    if out is None:
+        out = np.empty(shape, C128)
+    else:
+        check_out(out, shape, name)
+        # The direct transforms read every input sample for every output sample.
+        if (
+            not kind.planned
+            and np.may_share_memory(original, out)
+            and np.shares_memory(original, out)
+        ):
+            raise ValueError(f"{name}: out shares memory with a (dft and idft need them apart)")
+    if not out.size:
+        return out
+
+    # The unscaled inverse, for "forward" and "ortho", is the conjugate of the forward
+    # transform of the conjugate: exact sign changes around the library's forward sums.
+    unscaled_inverse = kind.inverse and norm in ("ortho", "forward")
+    usable = (
+        not unscaled_inverse
+        and a.dtype == C128
+        and a.flags.aligned
+        and same_layout(a, out)
+    )
+    if kind.planned:
+        # The library runs in place in out, or from a where it lies when that has out's
+        # layout and is out itself or apart from it.
+        if usable and (
+            a.ctypes.data == out.ctypes.data or not np.may_share_memory(a, out)
+        ):
+            src = a
+        else:
+            np.copyto(out, a)
+            src = out
+            if unscaled_inverse:
+                # Made complex first: the conjugate of a real sample has imaginary part -0.
+                conjugate_in_place(out)
+    else:
+        if usable:
+            src = a
+        else:
+            src = np.empty(shape, C128)
+            np.copyto(src, a)
+            if unscaled_inverse:
+                conjugate_in_place(src)
+    run_lines(kind, unscaled_inverse, src, out, axis, threads)
+
+    if unscaled_inverse:
+        conjugate_in_place(out)
+    if norm == "ortho":
+        divide_in_place(out, math.sqrt(length))
+    elif norm == "forward" and not kind.inverse:
+        divide_in_place(out, float(length))
+    return out
+
+
+def one_line(kind: Kind, x: Any, out: Any) -> Optional[np.ndarray]:
+    """The commonest call, one line with numpy's defaults, with nothing beyond transform's
+    own checks, the result's allocation and one call of the library without ctypes'
+    conversion of its arguments (at 64 samples the general path costs a tenth to a half of
+    the transform). None for any call it does not take, which transform then serves or
+    refuses."""
+    a = x if type(x) is np.ndarray else np.asarray(x)
+    if a.ndim != 1 or a.dtype.kind not in NUMERIC_KINDS:
+        return None
+    n = a.shape[0]
+    if not served(kind, n) or out is not None and not (
+        type(out) is np.ndarray and out_fits(out, a.shape)
+    ):
+        return None
+    plan = _planned(kind, n, kind.plan_kind)
+
+    def call(i, o):
+        if plan is None:
+            kind.bare(i, o, n, 1, 1, n)
+        else:
+            work = _plans.work_area(plan.work)
+            _bare_execute(plan.handle, 1, i, 1, n, o, 1, n, _c_void_p(work) if work else None)
+
+    flags = a.flags
+    if a.dtype == C128 and flags.c_contiguous and flags.aligned:
+        # Read where it lies; the library leaves its input alone.
+        if out is None:
+            out = np.empty(n, C128)
+        elif np.may_share_memory(a, out):
+            return None
+        source = _byref(_from_buffer(a)) if flags.writeable else _c_void_p(a.ctypes.data)
+        call(source, _byref(_from_buffer(out)))
+        return out
+    if kind.planned:
+        # Converted into the result on the way in; the library runs there in place.
+        if out is None:
+            out = a.astype(C128)
+        else:
+            np.copyto(out, a)
+        first = _byref(_from_buffer(out))
+        call(first, first)
+        return out
+    return None
