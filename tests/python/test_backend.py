@@ -94,3 +94,62 @@ def test_integers_are_served():
     with scipy_fft.set_backend(spectra, only=True):
         got = scipy_fft.fft(ints)
     assert_same_bits(got, spectra.fft(ints), "scipy.fft.fft of integers")
+
+
+def test_an_argument_given_twice_is_a_type_error():
+    # As Python raises it for scipy's own functions: fft(x, 4, n=8) names n twice.
+    x = random_samples(16, seed=34)
+    for name, args, kwargs in [("fft", (x, 4), {"n": 8}), ("rfft", (x.real, 4), {"n": 8}),
+                               ("fft2", (Z, (4, 4)), {"s": (8, 8)}),
+                               ("ifftn", (Z,), {"x": Z})]:
+        with scipy_fft.set_backend(spectra, only=True), pytest.raises(TypeError) as raised:
+            getattr(scipy_fft, name)(*args, **kwargs)
+        assert "multiple values" in str(raised.value), (name, raised.value)
+
+
+def run_python(program):
+    """program's output, run by this interpreter with the tests' environment: for what
+    changes the process's global state (scipy's global backend, its pool of threads)."""
+    import subprocess
+    import sys
+
+    run = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True,
+                         check=False)
+    return run.returncode, run.stdout, run.stderr
+
+
+def test_set_workers_reaches_the_backend():
+    # scipy hands the backend workers=None under set_workers: the backend asks scipy.
+    program = """if True:
+        import threading, numpy as np, scipy.fft, spectra
+        x = np.zeros((1024, 1024), complex)
+        with scipy.fft.set_backend(spectra, only=True), scipy.fft.set_workers(4):
+            scipy.fft.fft(x)
+        print(sum(t.name.startswith("spectra") for t in threading.enumerate()))
+    """
+    status, out, err = run_python(program)
+    assert status == 0, err
+    assert out.split() == ["3"], "four workers are the calling thread and three of the pool"
+
+
+def test_the_docs_global_backend_lines_as_written():
+    # docs/python.md's lines for the global backend: with scipy registered beside spectra,
+    # what spectra declines is scipy's; without that line, scipy raises.
+    import os
+    import re
+
+    root = os.path.dirname(os.path.abspath(os.environ["SPECTRA_MODULE_DIR"]))
+    with open(os.path.join(root, "docs", "python.md"), encoding="utf-8") as f:
+        page = f.read()
+    blocks = re.findall(r"```(\w*)\n(.*?)```", page, re.S)
+    found = [i for i, (kind, text) in enumerate(blocks)
+             if kind == "sh" and "set_global_backend" in text]
+    assert len(found) == 1, "docs/python.md shows the global backend once"
+    shell = blocks[found[0]][1]
+    program = re.fullmatch(r"/usr/bin/python3 -c '\n(.*)'\n", shell, re.S).group(1)
+    status, out, err = run_python(program)
+    assert status == 0, err
+    assert out == blocks[found[0] + 1][1], "the output the page shows"
+    alone = "\n".join(line for line in program.splitlines() if "register_backend" not in line)
+    status, out, err = run_python(alone)
+    assert status != 0 and "BackendNotImplementedError" in err, err
