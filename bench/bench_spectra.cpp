@@ -334,6 +334,123 @@ void BM_dft_many_loop(benchmark::State &state) {
     });
 }
 
+// Real plans, made beforehand, out of place, the input kept: the real plan of n beside the
+// complex plan of the same n on the same reals (imaginary parts 0) and beside FFTW's measured
+// r2c and c2r plans (c2r told to preserve its input, as the real plan does).
+struct spectra_plan_memory {
+    std::vector<std::uint64_t> memory, work;
+    spectra_plan *plan = nullptr;
+};
+spectra_plan_memory plan_of(int n, int kind) {
+    spectra_plan_memory p;
+    p.memory.resize(spectra_plan_size(n, kind) / 8 + 1);
+    p.plan = spectra_plan_init(p.memory.data(), p.memory.size() * 8, n, kind);
+    p.work.resize(spectra_work_size(p.plan) / 8 + 1);
+    return p;
+}
+
+// count lines of n reals end to end, from the benchmarks' samples.
+std::vector<double> real_samples(int n, int count = 1) {
+    const auto c = random_samples(n * count);
+    std::vector<double> x(c.size());
+    for (std::size_t j = 0; j < c.size(); j++) {
+        x[j] = c[j].re;
+    }
+    return x;
+}
+
+// Times the plan on count lines end to end: reals to n / 2 + 1 values (forward) or back.
+void real_plan_run(benchmark::State &state, int kind) {
+    int n = static_cast<int>(state.range(0));
+    int count = state.range(1) > 0 ? static_cast<int>(state.range(1)) : 1;
+    int h = n / 2 + 1;
+    auto p = plan_of(n, kind);
+    if (p.plan == nullptr) {
+        state.SkipWithError("no real plan of this length");
+        return;
+    }
+    const auto reals = real_samples(n, count);
+    const auto values = random_samples(h * count);
+    std::vector<double> x(reals);
+    std::vector<fft_complex> X(values);
+    for (auto _ : state) {
+        if (kind == SPECTRA_REAL_FORWARD) {
+            spectra_execute(p.plan, count, x.data(), 1, n, X.data(), 1, h, p.work.data());
+        } else {
+            spectra_execute(p.plan, count, X.data(), 1, h, x.data(), 1, n, p.work.data());
+        }
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(X.data());
+        benchmark::ClobberMemory();
+    }
+}
+void BM_rfft_plan(benchmark::State &state) {
+    real_plan_run(state, SPECTRA_REAL_FORWARD);
+}
+void BM_irfft_plan(benchmark::State &state) {
+    real_plan_run(state, SPECTRA_REAL_INVERSE);
+}
+
+// The complex plan of the same n on the reals as complex samples, imaginary parts 0.
+void real_as_complex_run(benchmark::State &state, int kind) {
+    int n = static_cast<int>(state.range(0));
+    auto p = plan_of(n, kind);
+    if (p.plan == nullptr) {
+        state.SkipWithError("no complex plan of this length");
+        return;
+    }
+    const auto reals = real_samples(n);
+    std::vector<fft_complex> in(static_cast<std::size_t>(n)), out(in.size());
+    for (int j = 0; j < n; j++) {
+        in[static_cast<std::size_t>(j)] = {reals[static_cast<std::size_t>(j)], 0.0};
+    }
+    for (auto _ : state) {
+        spectra_execute(p.plan, 1, in.data(), 1, n, out.data(), 1, n, p.work.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+void BM_rfft_plan_complex(benchmark::State &state) {
+    real_as_complex_run(state, SPECTRA_FORWARD);
+}
+void BM_irfft_plan_complex(benchmark::State &state) {
+    real_as_complex_run(state, SPECTRA_INVERSE);
+}
+
+// FFTW's measured r2c or c2r plan on count lines end to end.
+void real_fftw_run(benchmark::State &state, bool inverse) {
+    int n = static_cast<int>(state.range(0));
+    int count = state.range(1) > 0 ? static_cast<int>(state.range(1)) : 1;
+    int h = n / 2 + 1;
+    std::size_t reals = static_cast<std::size_t>(n) * static_cast<std::size_t>(count);
+    std::size_t values = static_cast<std::size_t>(h) * static_cast<std::size_t>(count);
+    double *x = fftw_alloc_real(reals);
+    fftw_complex *X = fftw_alloc_complex(values);
+    fftw_plan plan = inverse ? fftw_plan_many_dft_c2r(1, &n, count, X, nullptr, 1, h, x, nullptr, 1,
+                                                      n, FFTW_MEASURE | FFTW_PRESERVE_INPUT)
+                             : fftw_plan_many_dft_r2c(1, &n, count, x, nullptr, 1, n, X, nullptr, 1,
+                                                      h, FFTW_MEASURE);
+    const auto r = real_samples(n, count);
+    const auto v = random_samples(static_cast<int>(values));
+    std::memcpy(x, r.data(), sizeof(double) * reals);
+    std::memcpy(static_cast<void *>(X), v.data(), sizeof(fftw_complex) * values);
+    for (auto _ : state) {
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(X);
+        benchmark::ClobberMemory();
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(x);
+    fftw_free(X);
+}
+void BM_rfft_fftw_measure(benchmark::State &state) {
+    real_fftw_run(state, false);
+}
+void BM_irfft_fftw_measure(benchmark::State &state) {
+    real_fftw_run(state, true);
+}
+
 } // namespace
 
 // Each size runs its whole row (the transform apart and in place, its floors, FFTW, GSL, the
@@ -424,6 +541,33 @@ int main(int argc, char **argv) {
             ->MinTime(0.5)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(repeat);
+    }
+    // The real plans, each size's row side by side: the real plan, the complex plan of the same
+    // n, FFTW's measured plan; then batches of lines end to end beside FFTW's batch plan.
+    const entry real_rows[2][3] = {{{"BM_rfft_plan", BM_rfft_plan, false, true},
+                                    {"BM_rfft_plan_complex", BM_rfft_plan_complex, false, true},
+                                    {"BM_rfft_fftw_measure", BM_rfft_fftw_measure, false, true}},
+                                   {{"BM_irfft_plan", BM_irfft_plan, false, true},
+                                    {"BM_irfft_plan_complex", BM_irfft_plan_complex, false, true},
+                                    {"BM_irfft_fftw_measure", BM_irfft_fftw_measure, false, true}}};
+    for (const auto &family : real_rows) {
+        for (int p = 8; p <= 20; p += 2) {
+            for (const auto &e : family) {
+                benchmark::RegisterBenchmark(e.name, e.fn)
+                    ->Args({1 << p, 0})
+                    ->MinTime(0.1)
+                    ->Repetitions(repeat);
+            }
+        }
+        for (const auto &[n, count] : {std::pair<int, int>{1024, 4096}, {65536, 64}}) {
+            for (int i : {0, 2}) {
+                benchmark::RegisterBenchmark(family[i].name, family[i].fn)
+                    ->Args({n, count})
+                    ->MinTime(0.3)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Repetitions(repeat);
+            }
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -1,13 +1,7 @@
 // The direct transforms: every output row summed from scratch over all inputs, the cosine and
 // sine of every (row, column) angle computed afresh, the terms added one by one in ascending
 // order.
-#include "internal.h"
-
-// One term of a direct sum: the sample turned by the angle's twiddle, added to the sums.
-static inline void accumulate(const fft_complex &x, twiddle w, double &sum_re, double &sum_im) {
-    sum_re = (x.re * w.c + x.im * w.s) + sum_re;
-    sum_im = (x.im * w.c - x.re * w.s) + sum_im;
-}
+#include "bits.h"
 
 // One row of a direct sum, four terms at a time. Every value that lives across a call of the
 // platform's cosine and sine must wait in memory (the calls may change every vector register),
@@ -26,7 +20,7 @@ static inline void direct_row(const fft_complex *in, int32_t n, double turn, dou
     // j as a double, counted in doubles: every count up to 2^31 is exact.
     double index = 0.0;
     auto angle_of = [&]() {
-        const double angle = by_reciprocal ? turn * index * inv : turn * index / count;
+        const double angle = direct_angle(turn, index, by_reciprocal, inv, count);
         index += 1.0;
         return angle;
     };
@@ -70,11 +64,10 @@ static void portable_row(const fft_complex *in, int32_t n, double turn, bool pow
     }
 }
 
-// Direct transform shared by dft and idft: factor is 2.0 or -2.0, and the inverse divides
-// each sum by n. The rows are summed in the layout that suits the processor: AVX where it has it
-// and the build carries the AVX sums.
-void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double factor,
-                      bool divide) {
+// The sums of every row of one line back to back, in the layout that suits the processor: AVX
+// where it has it and the build carries the AVX sums.
+static void direct_line(const fft_complex *in, fft_complex *out, int32_t n, double factor,
+                        bool divide) {
     direct_row_fn *row = portable_row;
 #if defined(SPECTRA_AVX_DIRECT)
     if (use_avx()) {
@@ -85,18 +78,59 @@ void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double
     const bool pow2 = is_power_of_two(n);
     const double inv = 1.0 / count;
     for (int32_t k = 0; k < n; ++k) {
-        // Neither k * j nor the angle is reduced: the angle is ((factor * pi) * k) * j / n, in
-        // this order; its first two factors are the same for the whole row.
-        const double turn = (factor * fft_pi) * static_cast<double>(k);
+        // Neither k * j nor the angle is reduced; its first two factors are the row's.
+        const double turn = direct_turn(factor, k);
         double sum_re;
         double sum_im;
         row(in, n, turn, pow2, count, inv, sum_re, sum_im);
-        if (divide) {
-            out[k].re = sum_re / count;
-            out[k].im = sum_im / count;
-        } else {
-            out[k].re = sum_re;
-            out[k].im = sum_im;
+        out[k].re = divide ? sum_re / count : sum_re;
+        out[k].im = divide ? sum_im / count : sum_im;
+    }
+}
+
+// The direct sums of dft and idft and their batches, factor 2.0 or -2.0, the inverse dividing
+// each sum by n. A lone line of samples back to back (dft and idft themselves) is summed row by
+// row as above; other lines in groups of up to eight at once, where each (row, column) angle's
+// cosine and sine serves every line of the group. Each line's sums run over the columns in
+// ascending order either way.
+void direct_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, size_t stride,
+                 size_t dist, double factor, bool divide) {
+    if (count == 1 && stride == 1) {
+        direct_line(in, out, n, factor, divide);
+        return;
+    }
+    constexpr int32_t group = 8;
+    const double length = static_cast<double>(n);
+    const bool pow2 = is_power_of_two(n);
+    const double inv = 1.0 / length;
+    for (int32_t first = 0; first < count; first += group) {
+        const int32_t lines = count - first < group ? count - first : group;
+        const fft_complex *from[group];
+        fft_complex *to[group];
+        for (int32_t i = 0; i < lines; ++i) {
+            from[i] = in + static_cast<size_t>(first + i) * dist;
+            to[i] = out + static_cast<size_t>(first + i) * dist;
+        }
+        for (int32_t k = 0; k < n; ++k) {
+            const double turn = direct_turn(factor, k);
+            double re[group] = {};
+            double im[group] = {};
+            double index = 0.0;
+            for (int32_t j = 0; j < n; ++j) {
+                const double angle = direct_angle(turn, index, pow2, inv, length);
+                index += 1.0;
+                twiddle w;
+                cos_sin(angle, &w.c, &w.s);
+                const size_t at = static_cast<size_t>(j) * stride;
+                for (int32_t i = 0; i < lines; ++i) {
+                    accumulate(from[i][at], w, re[i], im[i]);
+                }
+            }
+            const size_t at = static_cast<size_t>(k) * stride;
+            for (int32_t i = 0; i < lines; ++i) {
+                to[i][at].re = divide ? re[i] / length : re[i];
+                to[i][at].im = divide ? im[i] / length : im[i];
+            }
         }
     }
 }

@@ -1,7 +1,7 @@
 // The library's exports with C linkage: the index and swap routines, the four transforms and
 // their batches, which hand over to the pieces in radix2.cpp, direct.cpp and batch.cpp. The probes
-// are in probes.cpp.
-#include "internal.h"
+// are in probes.cpp, the plans in plan.cpp.
+#include "bits.h"
 
 #include <cstring>
 
@@ -36,27 +36,33 @@ void fft_swap(fft_complex *a, fft_complex *b) {
     swap_bytes(&a->im, &b->im);
 }
 
+// fft and ifft leave their unscaled result in `in` too, which a batch never does: they take the
+// single call's route. Counts that are not powers of two leave both arrays untouched.
 void fft(fft_complex *in, fft_complex *out, int32_t n) {
-    // Counts that are not powers of two leave both arrays untouched.
     if (!is_power_of_two(n)) {
         return;
     }
-    radix2_transform(in, out, n, 2.0, false);
+    radix2_transform(in, out, n, 2.0, false, nullptr);
 }
 
 void ifft(fft_complex *in, fft_complex *out, int32_t n) {
     if (!is_power_of_two(n)) {
         return;
     }
-    radix2_transform(in, out, n, -2.0, true);
+    radix2_transform(in, out, n, -2.0, true, nullptr);
 }
 
+// A batch of one line: the direct sums read in only, as the batches do.
 void dft(const fft_complex *in, fft_complex *out, int32_t n) {
-    direct_transform(in, out, n, 2.0, false);
+    if (n > 0) {
+        direct_many(in, out, n, 1, 1, 0, 2.0, false);
+    }
 }
 
 void idft(const fft_complex *in, fft_complex *out, int32_t n) {
-    direct_transform(in, out, n, -2.0, true);
+    if (n > 0) {
+        direct_many(in, out, n, 1, 1, 0, -2.0, true);
+    }
 }
 
 // The batches: shapes outside the contract read and write nothing.
@@ -69,8 +75,8 @@ void fft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count,
     if (!is_power_of_two(n) || !batch_shape(n, count, stride, dist)) {
         return;
     }
-    radix2_many(in, out, n, count, static_cast<size_t>(stride), static_cast<size_t>(dist), 2.0,
-                false);
+    const lines_layout lay{static_cast<size_t>(stride), static_cast<size_t>(dist)};
+    radix2_many(in, lay, out, lay, n, count, 2.0, false, nullptr);
 }
 
 void ifft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride,
@@ -78,8 +84,8 @@ void ifft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count
     if (!is_power_of_two(n) || !batch_shape(n, count, stride, dist)) {
         return;
     }
-    radix2_many(in, out, n, count, static_cast<size_t>(stride), static_cast<size_t>(dist), -2.0,
-                true);
+    const lines_layout lay{static_cast<size_t>(stride), static_cast<size_t>(dist)};
+    radix2_many(in, lay, out, lay, n, count, -2.0, true, nullptr);
 }
 
 void dft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride,

@@ -77,30 +77,44 @@ struct strided_lines {
 };
 
 // The radix-2 pieces, each in a file of its own: the butterfly stages (one set of kernels per
-// kind of processor, radix2_*.cpp), then the reordering and delivery (reorder.cpp).
-void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step);
-void radix2_lines_portable(const line_group &lines, int32_t n, int32_t bits, double step);
-void radix2_rows_portable(const row_block &rows, int32_t n, int32_t bits, double step);
-void radix2_strided_portable(const strided_lines &lines, int32_t n, int32_t bits, double step);
+// kind of processor, radix2_*.cpp), then the reordering and delivery (reorder.cpp). table is a
+// plan's twiddles (radix2_fill_table, n / 2 of them in the order the stages take them), or null
+// for the stages to work each one out: the same values either way.
+void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step,
+                            const twiddle *table);
+void radix2_lines_portable(const line_group &lines, int32_t n, int32_t bits, double step,
+                           const twiddle *table);
+void radix2_rows_portable(const row_block &rows, int32_t n, int32_t bits, double step,
+                          const twiddle *table);
+void radix2_strided_portable(const strided_lines &lines, int32_t n, int32_t bits, double step,
+                             const twiddle *table);
 #if defined(SPECTRA_AVX)
-void radix2_stages_avx(fft_complex *x, int32_t n, int32_t bits, double step);
-void radix2_lines_avx(const line_group &lines, int32_t n, int32_t bits, double step);
-void radix2_rows_avx(const row_block &rows, int32_t n, int32_t bits, double step);
+void radix2_stages_avx(fft_complex *x, int32_t n, int32_t bits, double step, const twiddle *table);
+void radix2_lines_avx(const line_group &lines, int32_t n, int32_t bits, double step,
+                      const twiddle *table);
+void radix2_rows_avx(const row_block &rows, int32_t n, int32_t bits, double step,
+                     const twiddle *table);
 #endif
+void radix2_fill_table(twiddle *table, int32_t n, int32_t bits, double step);
 void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool scale);
-// The whole transform of a power of two n >= 1: factor is 2.0 (fft) or -2.0 (ifft, which scales).
-void radix2_transform(fft_complex *in, fft_complex *out, int32_t n, double factor, bool scale);
+// The whole transform of a power of two n >= 1 in `in`, delivered to out: factor is 2.0 (fft) or
+// -2.0 (ifft, which scales).
+void radix2_transform(fft_complex *in, fft_complex *out, int32_t n, double factor, bool scale,
+                      const twiddle *table);
 
-// The batched transforms: n, count >= 1, the layout checked by the exports; in is only read
-// unless out is in.
-void radix2_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, size_t stride,
-                 size_t dist, double factor, bool scale);
+// The layout of one side of a batch: sample k of line i at i * dist + k * stride.
+struct lines_layout {
+    size_t stride;
+    size_t dist;
+};
+
+// The batched transforms: n, count >= 1, the layouts checked by the exports; in is only read
+// unless out is in with the same layout.
+void radix2_many(const fft_complex *in, lines_layout in_lay, fft_complex *out, lines_layout out_lay,
+                 int32_t n, int32_t count, double factor, bool scale, const twiddle *table);
 void direct_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, size_t stride,
                  size_t dist, double factor, bool divide);
 
-// The direct sums of dft and idft: factor is 2.0 or -2.0; the inverse divides each sum by n.
-void direct_transform(const fft_complex *in, fft_complex *out, int32_t n, double factor,
-                      bool divide);
 // The sums of one row, turn being (factor * pi) * k: pow2 says that n is a power of two, whose
 // exact reciprocal inv divides by multiplying; otherwise the angles are divided by count, n.
 typedef void direct_row_fn(const fft_complex *in, int32_t n, double turn, bool pow2, double count,

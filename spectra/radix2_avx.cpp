@@ -141,18 +141,20 @@ void leaf(fft_complex *x, const twiddle *w, const twiddle *e) {
 
 } // namespace
 
-void radix2_stages_avx(fft_complex *x, int32_t n, int32_t bits, double step) {
+void radix2_stages_avx(fft_complex *x, int32_t n, int32_t bits, double step, const twiddle *table) {
     walk_stages<one_line, line_pass<pass3>, line_pass<pass2>, line_pass<pass1>, line_leaf<leaf>>(
-        {x}, n, bits, step);
+        {x}, n, bits, step, table);
 }
 
-void radix2_lines_avx(const line_group &lines, int32_t n, int32_t bits, double step) {
+void radix2_lines_avx(const line_group &lines, int32_t n, int32_t bits, double step,
+                      const twiddle *table) {
     walk_stages<line_group, group_pass<pass3>, group_pass<pass2>, group_pass<pass1>,
-                group_leaf<leaf>>(lines, n, bits, step);
+                group_leaf<leaf>>(lines, n, bits, step, table);
 }
 
-void radix2_rows_avx(const row_block &rows, int32_t n, int32_t bits, double step) {
+void radix2_rows_avx(const row_block &rows, int32_t n, int32_t bits, double step,
+                     const twiddle *table) {
     // width is even: every register holds two samples of one row.
     walk_stages<row_block, rows_pass<pass3>, rows_pass<pass2>, rows_pass<pass1>, rows_leaf<pass2>>(
-        rows, n, bits, step);
+        rows, n, bits, step, table);
 }

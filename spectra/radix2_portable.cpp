@@ -154,13 +154,22 @@ void strided_leaf(const strided_lines &lay, size_t at, const twiddle *w, const t
     }
 }
 
-// n = 2, 4 or 8: block b of every stage turns by twiddle b, and there are only n/2 of them.
+// n = 2, 4 or 8: block b of every stage turns by twiddle b, and there are only n/2 of them, which
+// a plan's table holds in this order.
 template <typename Layout, pass1_fn<Layout> pass>
-void small_stages(const Layout &lay, int32_t n, int32_t bits, double step) {
+void small_stages(const Layout &lay, int32_t n, int32_t bits, double step, const twiddle *table,
+                  twiddle *fill) {
     twiddle w[4];
     for (int32_t b = 0; b < n / 2; ++b) {
+        if (table != nullptr) {
+            w[b] = table[b];
+            continue;
+        }
         const uint32_t r = reverse_bits(2u * static_cast<uint32_t>(b), bits);
         cos_sin(static_cast<double>(static_cast<int32_t>(r)) * step, &w[b].c, &w[b].s);
+        if (fill != nullptr) {
+            fill[b] = w[b];
+        }
     }
     for (int32_t m = n / 2, blocks = 1; m >= 1; m /= 2, blocks *= 2) {
         for (int32_t b = 0; b < blocks; ++b) {
@@ -170,33 +179,51 @@ void small_stages(const Layout &lay, int32_t n, int32_t bits, double step) {
     }
 }
 
+// No samples at all: the walk run for its twiddles alone, which fill a plan's table.
+struct no_samples {};
+void no_pass(const no_samples &, size_t, size_t, const twiddle *) {}
+void no_leaf(const no_samples &, size_t, const twiddle *, const twiddle *) {}
+
 } // namespace
 
-void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step) {
+void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step,
+                            const twiddle *table) {
     if (n >= 16) {
         walk_stages<one_line, line_pass<pass3>, line_pass<pass2>, line_pass<pass1>,
-                    line_leaf<leaf>>({x}, n, bits, step);
+                    line_leaf<leaf>>({x}, n, bits, step, table);
         return;
     }
-    small_stages<one_line, line_pass<pass1>>({x}, n, bits, step);
+    small_stages<one_line, line_pass<pass1>>({x}, n, bits, step, table, nullptr);
 }
 
-void radix2_lines_portable(const line_group &lines, int32_t n, int32_t bits, double step) {
+void radix2_lines_portable(const line_group &lines, int32_t n, int32_t bits, double step,
+                           const twiddle *table) {
     walk_stages<line_group, group_pass<pass3>, group_pass<pass2>, group_pass<pass1>,
-                group_leaf<leaf>>(lines, n, bits, step);
+                group_leaf<leaf>>(lines, n, bits, step, table);
 }
 
-void radix2_rows_portable(const row_block &rows, int32_t n, int32_t bits, double step) {
+void radix2_rows_portable(const row_block &rows, int32_t n, int32_t bits, double step,
+                          const twiddle *table) {
     walk_stages<row_block, rows_pass<pass3>, rows_pass<pass2>, rows_pass<pass1>, rows_leaf<pass2>>(
-        rows, n, bits, step);
+        rows, n, bits, step, table);
 }
 
 // Every layout and every n >= 2.
-void radix2_strided_portable(const strided_lines &lines, int32_t n, int32_t bits, double step) {
+void radix2_strided_portable(const strided_lines &lines, int32_t n, int32_t bits, double step,
+                             const twiddle *table) {
     if (n >= 16) {
         walk_stages<strided_lines, strided_pass3, strided_pass2, strided_pass1, strided_leaf>(
-            lines, n, bits, step);
+            lines, n, bits, step, table);
         return;
     }
-    small_stages<strided_lines, strided_pass1>(lines, n, bits, step);
+    small_stages<strided_lines, strided_pass1>(lines, n, bits, step, table, nullptr);
+}
+
+void radix2_fill_table(twiddle *table, int32_t n, int32_t bits, double step) {
+    if (n >= 16) {
+        walk_stages<no_samples, no_pass, no_pass, no_pass, no_leaf>({}, n, bits, step, nullptr,
+                                                                    table);
+    } else if (n >= 2) {
+        small_stages<no_samples, no_pass>({}, n, bits, step, nullptr, table);
+    }
 }

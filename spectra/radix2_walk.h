@@ -50,19 +50,29 @@ template <typename Layout> struct radix2_walk {
     Layout lay;
     int32_t n;
     double step;
-    uint32_t quarter;   // n / 4: the children of index r are r / 2 and r / 2 + n / 4
-    int32_t triple_end; // passes of three stages start at stages 0, 3, ... below this one
-    int32_t pair;       // the stage that starts a pass of two, or -1
-    int32_t single;     // the stage that is a pass of its own, or -1
+    uint32_t quarter;     // n / 4: the children of index r are r / 2 and r / 2 + n / 4
+    int32_t triple_end;   // passes of three stages start at stages 0, 3, ... below this one
+    int32_t pair;         // the stage that starts a pass of two, or -1
+    int32_t single;       // the stage that is a pass of its own, or -1
+    const twiddle *table; // a plan's twiddles, in the order the walk takes them, or null
+    twiddle *fill;        // where a plan's table is written as the walk works them out, or null
+    size_t taken;         // twiddles taken so far
 };
 
-// The twiddle of index r, angle r * step. Its cosine and sine are read back at once, a double at
-// a time as the platform's call wrote them: a wider read of values still on their way to memory
-// would wait for them to land.
-template <typename Layout> inline twiddle twiddle_of(const radix2_walk<Layout> &wk, uint32_t r) {
+// The twiddle of index r, angle r * step: the next one of a plan's table, which holds exactly
+// these values in this order, or worked out here (and written to the table being filled). Its
+// cosine and sine are read back at once, a double at a time as the platform's call wrote them: a
+// wider read of values still on their way to memory would wait for them to land.
+template <typename Layout> inline twiddle twiddle_of(radix2_walk<Layout> &wk, uint32_t r) {
+    if (wk.table != nullptr) {
+        return wk.table[wk.taken++];
+    }
     double c;
     double s;
     cos_sin(static_cast<double>(static_cast<int32_t>(r)) * wk.step, &c, &s);
+    if (wk.fill != nullptr) {
+        wk.fill[wk.taken++] = {c, s};
+    }
     return {c, s};
 }
 
@@ -71,8 +81,7 @@ template <typename Layout> inline twiddle twiddle_of(const radix2_walk<Layout> &
 // leaf. Twiddles go from visit to visit through memory, whole records written and read alike.
 template <typename Layout, pass3_fn<Layout> pass3, pass2_fn<Layout> pass2, pass1_fn<Layout> pass1,
           leaf_fn<Layout> leaf>
-void visit(const radix2_walk<Layout> &wk, uint32_t b, int32_t first, uint32_t r,
-           const twiddle *own) {
+void visit(radix2_walk<Layout> &wk, uint32_t b, int32_t first, uint32_t r, const twiddle *own) {
     // The great-grandchildren's twiddles first: 8b + i has the index of 4b + i / 2 halved, plus
     // n / 4 for odd i. For the spine, great-grandchildren 0 to 3 are its grandchildren.
     const uint32_t q = wk.quarter;
@@ -125,10 +134,12 @@ void visit(const radix2_walk<Layout> &wk, uint32_t b, int32_t first, uint32_t r,
     visit<Layout, pass3, pass2, pass1, leaf>(wk, c1 + 1, first + 1, r2, second);
 }
 
-// All stages of a transform of n >= 16 samples (bits >= 4) over every line of the layout.
+// All stages of a transform of n >= 16 samples (bits >= 4) over every line of the layout, the
+// twiddles from table when there is one.
 template <typename Layout, pass3_fn<Layout> pass3, pass2_fn<Layout> pass2, pass1_fn<Layout> pass1,
           leaf_fn<Layout> leaf>
-void walk_stages(const Layout &lay, int32_t n, int32_t bits, double step) {
+void walk_stages(const Layout &lay, int32_t n, int32_t bits, double step, const twiddle *table,
+                 twiddle *fill = nullptr) {
     const int32_t above = bits - 4; // stages above the last four
     radix2_walk<Layout> wk{};
     wk.lay = lay;
@@ -138,6 +149,8 @@ void walk_stages(const Layout &lay, int32_t n, int32_t bits, double step) {
     wk.triple_end = above - above % 3;
     wk.pair = above % 3 == 2 ? wk.triple_end : -1;
     wk.single = above % 3 == 1 ? wk.triple_end : -1;
+    wk.table = table;
+    wk.fill = fill;
     // The spine's children are 0 and 1, its grandchildren 0 to 3.
     const uint32_t q = wk.quarter;
     const twiddle w0 = twiddle_of(wk, 0);

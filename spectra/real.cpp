@@ -1,11 +1,319 @@
-// Real plans. Not yet served: their size is 0, so no plan is made for them.
+// Real plans: n reals to the n / 2 + 1 values X[0..n/2] of their transform, and back.
+//
+// Even n = 2m: the reals read as m complex samples z[j] = (x[2j], x[2j+1]), the complex plan of
+// m on them, then one pass that splits the half transform Z into the spectra of the even and the
+// odd samples and joins them, one twiddle serving values k and m - k. The inverse runs the mirror
+// pass first, then the inverse complex plan of m. Odd n: the complex plan of n on the reals with
+// imaginary parts +0, and for the inverse the Hermitian extension of the values through the
+// inverse complex plan of n, real parts kept. docs/spectra.md gives every operation.
+//
+// The plan: the head; at part[0] the cosines and sines of k * step, k = 1 .. m / 2 (even n
+// only); at part[1] the nested complex plan. Lines are worked in groups of part[2] through a
+// buffer at the start of work (part[3] bytes, the half transforms of a group), small enough to
+// stay in cache; the nested plan's own work follows it.
 #include "plan.h"
 
-size_t real_plan_size(int32_t, bool) {
-    return 0;
+#include <cstring>
+
+namespace {
+
+// The work area's group buffer: at most this many bytes, and at most max_group lines.
+constexpr size_t group_bytes = 64 * 1024;
+constexpr size_t max_group = 16;
+
+struct real_layout {
+    size_t table;  // bytes of the twiddle table
+    size_t nested; // offset of the nested complex plan
+    size_t bytes;  // the whole plan
+    int32_t half;  // length of the nested complex plan: m for even n, n for odd
+    size_t group;  // lines per group
+    size_t buffer; // bytes of the group buffer
+};
+
+bool layout_of(int32_t n, bool inverse, real_layout &l) {
+    if (n < 1) {
+        return false;
+    }
+    l.half = n % 2 == 0 ? n / 2 : n;
+    const size_t nested = complex_plan_size(l.half, inverse);
+    if (nested == 0) {
+        return false;
+    }
+    l.table = n % 2 == 0 ? round16(static_cast<size_t>(l.half / 2) * sizeof(twiddle)) : 0;
+    l.nested = plan_head_bytes + l.table;
+    l.bytes = l.nested + round16(nested);
+    const size_t line = static_cast<size_t>(l.half) * sizeof(fft_complex);
+    l.group = line >= group_bytes ? 1 : group_bytes / line;
+    if (l.group > max_group) {
+        l.group = max_group;
+    }
+    l.buffer = round16(l.group * line);
+    return true;
 }
-spectra_plan *real_plan_init(void *, size_t, int32_t, bool) {
-    return nullptr;
+
+const unsigned char *bytes_of(const spectra_plan *plan) {
+    return reinterpret_cast<const unsigned char *>(plan);
 }
-void real_execute(const spectra_plan *, int32_t, const void *, size_t, size_t, void *, size_t,
-                  size_t, void *) {}
+
+// Even n, forward: Z (m values at z, stride zs) becomes X[0..m] at x (stride xs); x may be z
+// with the same stride, each pair k, m - k read before it is written.
+void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_complex *x,
+           size_t xs) {
+    const double z0r = z[0].re;
+    const double z0i = z[0].im;
+    for (int32_t k = 1; 2 * k <= m; ++k) {
+        const fft_complex a = z[static_cast<size_t>(k) * zs];
+        const fft_complex b = z[static_cast<size_t>(m - k) * zs];
+        const double er = a.re + b.re;
+        const double ei = a.im - b.im;
+        const double o_r = a.re - b.re;
+        const double oi = a.im + b.im;
+        const double c = w[k - 1].c;
+        const double s = w[k - 1].s;
+        const double tr = o_r * c + oi * s;
+        const double ti = oi * c - o_r * s;
+        fft_complex &xk = x[static_cast<size_t>(k) * xs];
+        if (2 * k == m) {
+            xk.re = 0.5 * (er + ti);
+            xk.im = 0.5 * (ei - tr);
+            break;
+        }
+        fft_complex &xm = x[static_cast<size_t>(m - k) * xs];
+        xk.re = 0.5 * (er + ti);
+        xk.im = 0.5 * (ei - tr);
+        xm.re = 0.5 * (er - ti);
+        xm.im = 0.5 * (-ei - tr);
+    }
+    x[0].re = z0r + z0i;
+    x[0].im = 0.0;
+    x[static_cast<size_t>(m) * xs].re = z0r - z0i;
+    x[static_cast<size_t>(m) * xs].im = 0.0;
+}
+
+// Even n, inverse: X[0..m] at x (stride xs) becomes the m values Z at z (end to end) whose
+// inverse complex transform of m is (x[2j], x[2j+1]). The imaginary parts of X[0] and X[m]
+// are never read.
+void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_complex *z) {
+    const double x0 = x[0].re;
+    const double xm = x[static_cast<size_t>(m) * xs].re;
+    z[0].re = 0.5 * (x0 + xm);
+    z[0].im = 0.5 * (x0 - xm);
+    for (int32_t k = 1; 2 * k <= m; ++k) {
+        const fft_complex a = x[static_cast<size_t>(k) * xs];
+        const fft_complex b = x[static_cast<size_t>(m - k) * xs];
+        const double er = a.re + b.re;
+        const double ei = a.im - b.im;
+        const double o_r = a.re - b.re;
+        const double oi = a.im + b.im;
+        const double c = w[k - 1].c;
+        const double s = w[k - 1].s;
+        const double tr = o_r * c - oi * s;
+        const double ti = oi * c + o_r * s;
+        z[k].re = 0.5 * (er - ti);
+        z[k].im = 0.5 * (ei + tr);
+        if (2 * k != m) {
+            z[m - k].re = 0.5 * (er + ti);
+            z[m - k].im = 0.5 * (tr - ei);
+        }
+    }
+}
+
+// The lines first .. first + lines - 1 of a batch: offsets of line i in its own elements.
+struct batch {
+    const spectra_plan *plan;
+    const spectra_plan *nested;
+    const twiddle *table;
+    const void *in;
+    size_t in_stride, in_dist;
+    void *out;
+    size_t out_stride, out_dist;
+    fft_complex *buffer;
+    void *nested_work;
+};
+
+void forward_even(const batch &b, size_t first, size_t lines) {
+    const int32_t m = b.nested->n;
+    const double *in = static_cast<const double *>(b.in);
+    fft_complex *out = static_cast<fft_complex *>(b.out);
+    const size_t mm = static_cast<size_t>(m);
+    if (b.in_stride == 1) {
+        // The reals of a line are its complex samples already: the complex plan reads them
+        // there and writes Z into out.
+        if (b.in_dist % 2 == 0) {
+            complex_execute(b.nested, static_cast<int32_t>(lines),
+                            reinterpret_cast<const fft_complex *>(in + first * b.in_dist), 1,
+                            b.in_dist / 2, out + first * b.out_dist, b.out_stride, b.out_dist,
+                            b.nested_work);
+        } else {
+            for (size_t i = first; i < first + lines; ++i) {
+                complex_execute(b.nested, 1,
+                                reinterpret_cast<const fft_complex *>(in + i * b.in_dist), 1, 0,
+                                out + i * b.out_dist, b.out_stride, 0, b.nested_work);
+            }
+        }
+    } else {
+        for (size_t i = 0; i < lines; ++i) {
+            const double *x = in + (first + i) * b.in_dist;
+            fft_complex *z = b.buffer + i * mm;
+            for (size_t j = 0; j < mm; ++j) {
+                std::memcpy(&z[j].re, x + 2 * j * b.in_stride, sizeof(double));
+                std::memcpy(&z[j].im, x + (2 * j + 1) * b.in_stride, sizeof(double));
+            }
+        }
+        complex_execute(b.nested, static_cast<int32_t>(lines), b.buffer, 1, mm,
+                        out + first * b.out_dist, b.out_stride, b.out_dist, b.nested_work);
+    }
+    for (size_t i = first; i < first + lines; ++i) {
+        fft_complex *x = out + i * b.out_dist;
+        split(b.table, m, x, b.out_stride, x, b.out_stride);
+    }
+}
+
+void inverse_even(const batch &b, size_t first, size_t lines) {
+    const int32_t m = b.nested->n;
+    const size_t mm = static_cast<size_t>(m);
+    const fft_complex *in = static_cast<const fft_complex *>(b.in);
+    double *out = static_cast<double *>(b.out);
+    for (size_t i = 0; i < lines; ++i) {
+        join(b.table, m, in + (first + i) * b.in_dist, b.in_stride, b.buffer + i * mm);
+    }
+    if (b.out_stride == 1 && b.out_dist % 2 == 0) {
+        complex_execute(b.nested, static_cast<int32_t>(lines), b.buffer, 1, mm,
+                        reinterpret_cast<fft_complex *>(out + first * b.out_dist), 1,
+                        b.out_dist / 2, b.nested_work);
+        return;
+    }
+    if (b.out_stride == 1) {
+        for (size_t i = 0; i < lines; ++i) {
+            complex_execute(b.nested, 1, b.buffer + i * mm, 1, 0,
+                            reinterpret_cast<fft_complex *>(out + (first + i) * b.out_dist), 1, 0,
+                            b.nested_work);
+        }
+        return;
+    }
+    complex_execute(b.nested, static_cast<int32_t>(lines), b.buffer, 1, mm, b.buffer, 1, mm,
+                    b.nested_work);
+    for (size_t i = 0; i < lines; ++i) {
+        double *x = out + (first + i) * b.out_dist;
+        const fft_complex *z = b.buffer + i * mm;
+        for (size_t j = 0; j < mm; ++j) {
+            std::memcpy(x + 2 * j * b.out_stride, &z[j].re, sizeof(double));
+            std::memcpy(x + (2 * j + 1) * b.out_stride, &z[j].im, sizeof(double));
+        }
+    }
+}
+
+void forward_odd(const batch &b, size_t first, size_t lines) {
+    const size_t n = static_cast<size_t>(b.nested->n);
+    const double *in = static_cast<const double *>(b.in);
+    fft_complex *out = static_cast<fft_complex *>(b.out);
+    for (size_t i = 0; i < lines; ++i) {
+        const double *x = in + (first + i) * b.in_dist;
+        fft_complex *z = b.buffer + i * n;
+        for (size_t j = 0; j < n; ++j) {
+            std::memcpy(&z[j].re, x + j * b.in_stride, sizeof(double));
+            z[j].im = 0.0;
+        }
+    }
+    complex_execute(b.nested, static_cast<int32_t>(lines), b.buffer, 1, n, b.buffer, 1, n,
+                    b.nested_work);
+    for (size_t i = 0; i < lines; ++i) {
+        const fft_complex *z = b.buffer + i * n;
+        fft_complex *x = out + (first + i) * b.out_dist;
+        for (size_t k = 0; k <= n / 2; ++k) {
+            std::memcpy(&x[k * b.out_stride], &z[k], sizeof *z);
+        }
+        x[0].im = 0.0;
+    }
+}
+
+void inverse_odd(const batch &b, size_t first, size_t lines) {
+    const size_t n = static_cast<size_t>(b.nested->n);
+    const fft_complex *in = static_cast<const fft_complex *>(b.in);
+    double *out = static_cast<double *>(b.out);
+    for (size_t i = 0; i < lines; ++i) {
+        const fft_complex *x = in + (first + i) * b.in_dist;
+        fft_complex *z = b.buffer + i * n;
+        z[0].re = x[0].re;
+        z[0].im = 0.0;
+        for (size_t k = 1; k <= n / 2; ++k) {
+            const fft_complex v = x[k * b.in_stride];
+            z[k] = v;
+            z[n - k].re = v.re;
+            z[n - k].im = -v.im;
+        }
+    }
+    complex_execute(b.nested, static_cast<int32_t>(lines), b.buffer, 1, n, b.buffer, 1, n,
+                    b.nested_work);
+    for (size_t i = 0; i < lines; ++i) {
+        const fft_complex *z = b.buffer + i * n;
+        double *x = out + (first + i) * b.out_dist;
+        for (size_t j = 0; j < n; ++j) {
+            std::memcpy(x + j * b.out_stride, &z[j].re, sizeof(double));
+        }
+    }
+}
+
+} // namespace
+
+size_t real_plan_size(int32_t n, bool inverse) {
+    real_layout l;
+    return layout_of(n, inverse, l) ? l.bytes : 0;
+}
+
+spectra_plan *real_plan_init(void *memory, size_t size, int32_t n, bool inverse) {
+    real_layout l;
+    if (!layout_of(n, inverse, l) || size < l.bytes) {
+        return nullptr;
+    }
+    unsigned char *base = static_cast<unsigned char *>(memory);
+    const spectra_plan *nested =
+        complex_plan_init(base + l.nested, l.bytes - l.nested, l.half, inverse);
+    if (nested == nullptr) {
+        return nullptr;
+    }
+    if (n % 2 == 0) {
+        // The angles of the forward step, k * ((2 * pi) / n), for both directions: the inverse
+        // pass turns by their conjugates.
+        const double step = (2.0 * fft_pi) / n;
+        for (int32_t k = 1; 2 * k <= l.half; ++k) {
+            twiddle w;
+            cos_sin(k * step, &w.c, &w.s);
+            std::memcpy(base + plan_head_bytes + static_cast<size_t>(k - 1) * sizeof w, &w,
+                        sizeof w);
+        }
+    }
+    const size_t work = l.buffer + round16(static_cast<size_t>(nested->work));
+    spectra_plan *plan =
+        plan_head(memory, l.bytes, work, n, inverse ? SPECTRA_REAL_INVERSE : SPECTRA_REAL_FORWARD);
+    plan->part[0] = plan_head_bytes;
+    plan->part[1] = l.nested;
+    plan->part[2] = l.group;
+    plan->part[3] = l.buffer;
+    return plan;
+}
+
+void real_execute(const spectra_plan *plan, int32_t count, const void *in, size_t in_stride,
+                  size_t in_dist, void *out, size_t out_stride, size_t out_dist, void *work) {
+    batch b;
+    b.plan = plan;
+    b.nested = reinterpret_cast<const spectra_plan *>(bytes_of(plan) + plan->part[1]);
+    b.table = reinterpret_cast<const twiddle *>(bytes_of(plan) + plan->part[0]);
+    b.in = in;
+    b.in_stride = in_stride;
+    b.in_dist = in_dist;
+    b.out = out;
+    b.out_stride = out_stride;
+    b.out_dist = out_dist;
+    b.buffer = static_cast<fft_complex *>(work);
+    b.nested_work = static_cast<unsigned char *>(work) + plan->part[3];
+    const bool even = plan->n % 2 == 0;
+    const bool inverse = plan->kind == SPECTRA_REAL_INVERSE;
+    void (*run)(const batch &, size_t, size_t) =
+        even ? (inverse ? inverse_even : forward_even) : (inverse ? inverse_odd : forward_odd);
+    const size_t lines = static_cast<size_t>(count);
+    const size_t group = static_cast<size_t>(plan->part[2]);
+    for (size_t first = 0; first < lines; first += group) {
+        run(b, first, lines - first < group ? lines - first : group);
+    }
+}

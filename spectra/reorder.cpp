@@ -2,62 +2,23 @@
 // `in` in bit-reversed order; every pair k, fft_bitr(k) is exchanged once, so that `in` ends in
 // natural order, and the result goes to `out`, copied bit for bit, or for the inverse divided by
 // n. n is a power of two, so multiplying by the exact 1/n rounds exactly as dividing by n would.
-#include "internal.h"
+#include "bits.h"
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
-
-// Delivers one run of samples to `out`: a copy, or for the inverse the samples divided by n.
-inline void deliver(fft_complex *out, const fft_complex *from, int32_t count, bool scale,
-                    double inv) {
-    if (scale) {
-        for (int32_t i = 0; i < count; ++i) {
-            out[i].re = from[i].re * inv;
-            out[i].im = from[i].im * inv;
-        }
-    } else if (out != from) {
-        std::memcpy(out, from, static_cast<size_t>(count) * sizeof *from);
-    }
-}
 
 // Writes one sample to its place in `in` (unless out is in) and, from the same register, to
 // `out`: out is never read back. Streamed stores go past the caches.
 template <bool separate, bool scale, bool stream>
 inline void put(fft_complex *to_in, fft_complex *to_out, const fft_complex *from, double inv) {
-#if defined(__SSE2__)
-    __m128d v = _mm_loadu_pd(&from->re);
-    if (separate) {
-        _mm_storeu_pd(&to_in->re, v);
-    }
-    if (scale) {
-        v = _mm_mul_pd(v, _mm_set1_pd(inv));
-    }
-    if (stream) {
-        _mm_stream_pd(&to_out->re, v);
-    } else {
-        _mm_storeu_pd(&to_out->re, v);
-    }
-#else
-    fft_complex v;
-    std::memcpy(&v, from, sizeof v);
-    if (separate) {
-        std::memcpy(to_in, &v, sizeof v);
-    }
-    deliver(to_out, &v, 1, scale, inv);
-#endif
+    put_sample<stream>(to_out, from, scale, inv, separate ? to_in : nullptr);
 }
 
-constexpr int32_t tbits = 4; // a tile is 2^tbits rows of as many neighbouring samples
-// From this many samples on (in and out, 8 MiB each, take half the last-level cache and more, which
-// the processor's other cores share) the tiles are twice as wide, 32 rows of 512 bytes: half as
-// many runs through memory, each twice as long. The copy of one takes 16 KiB of stack.
-constexpr int32_t wide_from = 1 << 19;
-constexpr int32_t wide_tbits = 5;
+// A tile is 2^tile_bits rows of as many neighbouring samples. From tile_wide_from samples on (in
+// and out, 8 MiB each, take half the last-level cache and more, which the processor's other cores
+// share) the tiles are twice as wide, 32 rows of 512 bytes: half as many runs through memory,
+// each twice as long. The copy of one takes 16 KiB of stack. radix2_path_of decides.
 
 // An index is split into tb high bits, middle bits and tb low bits; reversal sends the tile of one
 // middle value onto the tile of the reversed middle value, transposed: sample (i, j) of one is
@@ -130,50 +91,43 @@ void exchange_tiles(fft_complex *in, fft_complex *out, int32_t bits, double inv)
 }
 
 template <bool separate, bool scale>
-void exchange_tiles(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, double inv) {
-    if (n < wide_from) {
-        exchange_tiles<tbits, separate, scale, false>(in, out, bits, inv);
-        return;
+void exchange_tiles(fft_complex *in, fft_complex *out, const radix2_path &path, int32_t bits,
+                    double inv) {
+    if (!path.wide_tiles) {
+        exchange_tiles<tile_bits, separate, scale, false>(in, out, bits, inv);
+    } else if (path.stream) {
+        exchange_tiles<wide_tile_bits, separate, scale, true>(in, out, bits, inv);
+        stream_done();
+    } else {
+        exchange_tiles<wide_tile_bits, separate, scale, false>(in, out, bits, inv);
     }
-#if defined(__SSE2__)
-    // A separate out too large to stay in the last-level cache alongside in is written past the
-    // caches: its lines need not be fetched first nor push the samples still to be exchanged out
-    // of cache. A smaller one is better kept in cache, where the caller reads it next; streaming
-    // it costs a write to memory for every line.
-    if (separate && (reinterpret_cast<uintptr_t>(out) & 15) == 0) {
-        exchange_tiles<wide_tbits, separate, scale, true>(in, out, bits, inv);
-        _mm_sfence(); // the streamed stores are seen by everyone before the call returns
-        return;
-    }
-#endif
-    exchange_tiles<wide_tbits, separate, scale, false>(in, out, bits, inv);
 }
 
 } // namespace
 
 void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool scale) {
     const double inv = 1.0 / static_cast<double>(n);
-    if (bits < 2 * tbits) {
-        for (int32_t k = 0; k < n; ++k) {
-            const int32_t r =
-                bits ? static_cast<int32_t>(reverse_bits(static_cast<uint32_t>(k), bits)) : 0;
-            if (k < r) {
-                fft_swap(&in[k], &in[r]);
-            }
+    const bool separate = out != in;
+    const radix2_path path =
+        radix2_path_of({n, 1, 1, 0, true, separate, reinterpret_cast<uintptr_t>(out)});
+    if (!path.tiles) {
+        reverse_pairs(n, bits, [in](int32_t k, int32_t r) { fft_swap(&in[k], &in[r]); });
+        if (scale) {
+            scale_samples(out, in, static_cast<size_t>(n), inv);
+        } else if (separate) {
+            std::memcpy(out, in, static_cast<size_t>(n) * sizeof *in);
         }
-        deliver(out, in, n, scale, inv);
         return;
     }
-    const bool separate = out != in;
     if (separate) {
         if (scale) {
-            exchange_tiles<true, true>(in, out, n, bits, inv);
+            exchange_tiles<true, true>(in, out, path, bits, inv);
         } else {
-            exchange_tiles<true, false>(in, out, n, bits, inv);
+            exchange_tiles<true, false>(in, out, path, bits, inv);
         }
     } else if (scale) {
-        exchange_tiles<false, true>(in, out, n, bits, inv);
+        exchange_tiles<false, true>(in, out, path, bits, inv);
     } else {
-        exchange_tiles<false, false>(in, out, n, bits, inv);
+        exchange_tiles<false, false>(in, out, path, bits, inv);
     }
 }

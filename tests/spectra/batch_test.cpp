@@ -354,4 +354,103 @@ TEST_F(Batch, ShapesOutsideTheContractTouchNothing) {
     }
 }
 
+// Arrays 8 bytes past a 16-byte boundary, as a caller's malloc may give on 32-bit platforms: the
+// paths that stream out past the caches need 16-byte alignment for it and must write such an out
+// the ordinary way. Each path's result against the same call on aligned arrays.
+fft_complex *eight_bytes_off(std::vector<unsigned char> &raw, size_t samples) {
+    raw.assign(samples * sizeof(fft_complex) + 32, 0);
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(raw.data()) + 15) & ~uintptr_t{15};
+    return reinterpret_cast<fft_complex *>(at + 8);
+}
+
+TEST_F(Batch, ArraysEightBytesOffAlignmentOnEveryPath) {
+    const shape shapes[] = {
+        {"short lines", 16, 5, 1, 16},  {"short lines streamed (8 MiB)", 256, 2048, 1, 256},
+        {"long lines", 512, 3, 1, 515}, {"interleaved", 64, 6, 6, 1},
+        {"strided", 32, 3, 3, 97},      {"single call, reordering streamed", 1 << 19, 1, 1, 0}};
+    for (const batch_fn &f : batch_fns) {
+        if (!f.radix2) {
+            continue;
+        }
+        for (const shape &s : shapes) {
+            const bool single = std::string(s.layout).rfind("single", 0) == 0;
+            const std::string what = describe(f, s, false) + ", 8 bytes off";
+            const size_t size = extent(s);
+            const Samples values = random_samples(static_cast<int>(size), 7u + s.n);
+            Samples in = values;
+            Samples want(size);
+            std::vector<unsigned char> raw_in;
+            std::vector<unsigned char> raw_out;
+            fft_complex *off_in = eight_bytes_off(raw_in, size);
+            fft_complex *off_out = eight_bytes_off(raw_out, size);
+            std::memcpy(off_in, values.data(), size * sizeof values[0]);
+            if (single) {
+                f.single(in.data(), want.data(), s.n);
+                f.single(off_in, off_out, s.n);
+            } else {
+                (lib.*f.many)(in.data(), want.data(), s.n, s.count, s.stride, s.dist);
+                (lib.*f.many)(off_in, off_out, s.n, s.count, s.stride, s.dist);
+            }
+            EXPECT_EQ(std::memcmp(off_out, want.data(), size * sizeof want[0]), 0) << what;
+            EXPECT_EQ(std::memcmp(off_in, in.data(), size * sizeof in[0]), 0) << what;
+        }
+    }
+}
+
+} // namespace
+
+// Which path a radix-2 transform takes, from the library's own header: every route, and where
+// the result is streamed or the reordering works in tiles, at each side of its bounds.
+#include "bits.h"
+
+namespace {
+
+TEST(Paths, EachShapeTakesItsRoute) {
+    constexpr uintptr_t aligned = 0x10000;
+    constexpr uintptr_t off = 0x10008;
+    const struct {
+        path_query q;
+        radix2_path want;
+    } rows[] = {
+        // The single call: in turned in place, then reordered to out.
+        {{1, 1, 1, 0, true, true, aligned}, {route_single, false, false, false}},
+        {{128, 1, 1, 0, true, true, aligned}, {route_single, false, false, false}},
+        {{256, 1, 1, 0, true, true, aligned}, {route_single, false, true, false}},
+        {{1 << 18, 1, 1, 0, true, true, aligned}, {route_single, false, true, false}},
+        {{1 << 19, 1, 1, 0, true, true, aligned}, {route_single, true, true, true}},
+        {{1 << 19, 1, 1, 0, true, true, off}, {route_single, false, true, true}},
+        {{1 << 19, 1, 1, 0, true, false, aligned}, {route_single, false, true, true}},
+        // Short lines end to end through the rows buffer, streamed from 8 MiB of out on.
+        {{256, 1, 1, 256, false, true, aligned}, {route_short_lines, false, false, false}},
+        {{1, 9, 1, 1, false, true, aligned}, {route_short_lines, false, false, false}},
+        {{256, 2047, 1, 256, false, true, aligned}, {route_short_lines, false, false, false}},
+        {{256, 2048, 1, 256, false, true, aligned}, {route_short_lines, true, false, false}},
+        {{256, 2048, 1, 256, false, true, off}, {route_short_lines, false, false, false}},
+        {{256, 2048, 1, 256, false, false, aligned}, {route_short_lines, false, false, false}},
+        {{64, 6, 1, 1, false, true, aligned}, {route_short_lines, false, false, false}},
+        // Longer lines end to end, each reordered in place: never streamed.
+        {{512, 3, 1, 512, false, true, aligned}, {route_lines, false, true, false}},
+        {{1 << 19, 2, 1, 1 << 19, false, true, aligned}, {route_lines, false, true, true}},
+        // Interleaved rows, and every other layout.
+        {{64, 6, 6, 1, false, true, aligned}, {route_interleaved, false, false, false}},
+        {{1 << 20, 4, 4, 1, false, true, aligned}, {route_interleaved, false, false, false}},
+        {{64, 6, 8, 1, false, true, aligned}, {route_strided, false, false, false}},
+        {{64, 6, 6, 2, false, true, aligned}, {route_strided, false, false, false}},
+        {{512, 3, 3, 1600, false, true, aligned}, {route_strided, false, false, false}},
+    };
+    for (const auto &row : rows) {
+        const path_query &q = row.q;
+        const radix2_path got = radix2_path_of(q);
+        const std::string what = "n=" + std::to_string(q.n) + " count=" + std::to_string(q.count) +
+                                 " stride=" + std::to_string(q.stride) +
+                                 " dist=" + std::to_string(q.dist) + (q.single ? " single" : "") +
+                                 (q.separate ? " apart" : " in place") +
+                                 (q.out % 16 ? " 8 bytes off" : "");
+        EXPECT_EQ(got.route, row.want.route) << what;
+        EXPECT_EQ(got.stream, row.want.stream) << what << ": streamed";
+        EXPECT_EQ(got.tiles, row.want.tiles) << what << ": tiles";
+        EXPECT_EQ(got.wide_tiles, row.want.wide_tiles) << what << ": wide tiles";
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -148,5 +149,101 @@ void ref_dft_lines(const fft_complex *in, fft_complex *out, int n, int count) {
 
 void ref_idft_lines(const fft_complex *in, fft_complex *out, int n, int count) {
     direct(in, out, n, count, -1.0);
+}
+
+void ref_real_forward(const double *x, fft_complex *X, int n, ref_complex_fn *complex,
+                      void *context) {
+    if (n % 2 == 1) {
+        // The complex transform of n on (x[j], +0), values 0 .. (n - 1) / 2, X[0].im = +0.
+        std::vector<fft_complex> z(static_cast<std::size_t>(n)), y(z.size());
+        for (int j = 0; j < n; j++) {
+            z[j].re = x[j];
+            z[j].im = 0.0;
+        }
+        complex(z.data(), y.data(), n, 0, context);
+        for (int k = 0; k <= n / 2; k++) {
+            X[k] = y[k];
+        }
+        X[0].im = 0.0;
+        return;
+    }
+    // z[j] = (x[2j], x[2j+1]), Z its forward transform of m = n / 2.
+    int m = n / 2;
+    std::vector<fft_complex> z(static_cast<std::size_t>(m)), Z(z.size());
+    for (int j = 0; j < m; j++) {
+        std::memcpy(&z[j].re, &x[2 * j], sizeof(double));
+        std::memcpy(&z[j].im, &x[2 * j + 1], sizeof(double));
+    }
+    complex(z.data(), Z.data(), m, 0, context);
+    double step = (2.0 * ref_pi) / n;
+    for (int k = 1; k <= m / 2; k++) {
+        double theta = k * step;
+        double c = std::cos(theta);
+        double s = std::sin(theta);
+        double Er = Z[k].re + Z[m - k].re;
+        double Ei = Z[k].im - Z[m - k].im;
+        double Or = Z[k].re - Z[m - k].re;
+        double Oi = Z[k].im + Z[m - k].im;
+        double tr = Or * c + Oi * s;
+        double ti = Oi * c - Or * s;
+        X[k].re = 0.5 * (Er + ti);
+        X[k].im = 0.5 * (Ei - tr);
+        if (k != m - k) {
+            X[m - k].re = 0.5 * (Er - ti);
+            X[m - k].im = 0.5 * (-Ei - tr);
+        }
+    }
+    X[0].re = Z[0].re + Z[0].im;
+    X[0].im = 0.0;
+    X[m].re = Z[0].re - Z[0].im;
+    X[m].im = 0.0;
+}
+
+void ref_real_inverse(const fft_complex *X, double *x, int n, ref_complex_fn *complex,
+                      void *context) {
+    if (n % 2 == 1) {
+        // The Hermitian extension: Y[0] = (X[0].re, +0), Y[k] = X[k], Y[n - k] = conj X[k];
+        // its inverse transform of n, real parts.
+        std::vector<fft_complex> Y(static_cast<std::size_t>(n)), y(Y.size());
+        Y[0].re = X[0].re;
+        Y[0].im = 0.0;
+        for (int k = 1; k <= n / 2; k++) {
+            Y[k] = X[k];
+            Y[n - k].re = X[k].re;
+            Y[n - k].im = -X[k].im;
+        }
+        complex(Y.data(), y.data(), n, 1, context);
+        for (int j = 0; j < n; j++) {
+            x[j] = y[j].re;
+        }
+        return;
+    }
+    int m = n / 2;
+    std::vector<fft_complex> Z(static_cast<std::size_t>(m)), z(Z.size());
+    Z[0].re = 0.5 * (X[0].re + X[m].re);
+    Z[0].im = 0.5 * (X[0].re - X[m].re);
+    double step = (2.0 * ref_pi) / n;
+    for (int k = 1; k <= m / 2; k++) {
+        double theta = k * step;
+        double c = std::cos(theta);
+        double s = std::sin(theta);
+        double Er = X[k].re + X[m - k].re;
+        double Ei = X[k].im - X[m - k].im;
+        double Or = X[k].re - X[m - k].re;
+        double Oi = X[k].im + X[m - k].im;
+        double tr = Or * c - Oi * s;
+        double ti = Oi * c + Or * s;
+        Z[k].re = 0.5 * (Er - ti);
+        Z[k].im = 0.5 * (Ei + tr);
+        if (k != m - k) {
+            Z[m - k].re = 0.5 * (Er + ti);
+            Z[m - k].im = 0.5 * (tr - Ei);
+        }
+    }
+    complex(Z.data(), z.data(), m, 1, context);
+    for (int j = 0; j < m; j++) {
+        std::memcpy(&x[2 * j], &z[j].re, sizeof(double));
+        std::memcpy(&x[2 * j + 1], &z[j].im, sizeof(double));
+    }
 }
 }

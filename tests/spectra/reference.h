@@ -21,4 +21,15 @@ void ref_idft(const fft_complex *in, fft_complex *out, int n);
 // about the time of one: each angle is evaluated once for all of them. count >= 1.
 void ref_dft_lines(const fft_complex *in, fft_complex *out, int n, int count);
 void ref_idft_lines(const fft_complex *in, fft_complex *out, int n, int count);
+
+// The complex transform the real transforms are built on, length n >= 1, out of place: forward
+// unscaled, or inverse divided by n. context is the caller's.
+typedef void ref_complex_fn(const fft_complex *in, fft_complex *out, int n, int inverse,
+                            void *context);
+// The real transforms as docs/spectra.md gives them, step by step: n reals x to the n / 2 + 1
+// values X, and back (X is only read), n >= 1.
+void ref_real_forward(const double *x, fft_complex *X, int n, ref_complex_fn *complex,
+                      void *context);
+void ref_real_inverse(const fft_complex *X, double *x, int n, ref_complex_fn *complex,
+                      void *context);
 }

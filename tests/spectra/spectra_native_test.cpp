@@ -113,7 +113,7 @@ TEST(Oracle, DirectTransformsWithinALinearBound) {
     std::printf("largest dft/idft error: %.3g of the bound\n", worst_ratio);
 }
 
-TEST(Exports, DynamicSymbolTableHoldsExactlyTheNineNames) {
+TEST(Exports, DynamicSymbolTableHoldsExactlyTheExportList) {
     const std::string command =
         std::string("\"") + SPECTRA_NM + "\" -D --defined-only \"" + spectra_library_path() + "\"";
     FILE *pipe = popen(command.c_str(), "r");
@@ -133,6 +133,40 @@ TEST(Exports, DynamicSymbolTableHoldsExactlyTheNineNames) {
     const std::set<std::string> expected(std::begin(spectra_export_names),
                                          std::end(spectra_export_names));
     EXPECT_EQ(found, expected);
+}
+
+// The library allocates nothing and starts no thread: it imports no allocator and no thread
+// call. What it imports at all, read from its dynamic symbol table, against those names.
+TEST(Exports, ImportsNoAllocatorAndNoThreadCall) {
+    const std::string command = std::string("\"") + SPECTRA_NM + "\" -D --undefined-only \"" +
+                                spectra_library_path() + "\"";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr) << command;
+    std::set<std::string> imports;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        // "<type> <name>[@version]"
+        std::istringstream fields(line);
+        std::string type, name;
+        if (fields >> type >> name) {
+            imports.insert(name.substr(0, name.find('@')));
+        }
+    }
+    ASSERT_EQ(pclose(pipe), 0) << command;
+    ASSERT_TRUE(imports.count("sincos") || imports.count("cos")) << "no import read";
+    const std::string forbidden[] = {
+        "malloc",   "calloc", "realloc", "free", "aligned_alloc", "posix_memalign",
+        "memalign", "valloc", "pvalloc", "mmap", "mmap64",        "munmap",
+        "brk",      "sbrk",   "clone",   "fork", "thrd_create"};
+    for (const std::string &name : imports) {
+        for (const std::string &bad : forbidden) {
+            EXPECT_NE(name, bad) << "the library imports " << name;
+        }
+        // operator new and delete (_Znw*, _Zna*, _Zdl*, _Zda*), every pthread_ call.
+        for (const char *prefix : {"_Znw", "_Zna", "_Zdl", "_Zda", "pthread_"}) {
+            EXPECT_NE(name.rfind(prefix, 0), 0u) << "the library imports " << name;
+        }
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 
 extern "C" size_t header_sizeof_sample_in_c(void);
 extern "C" size_t header_offsetof_im_in_c(void);
+extern "C" int header_many_with_dist_0_in_c(decltype(&::fft_many) many, decltype(&::fft) single);
 
 namespace {
 
@@ -100,6 +101,12 @@ TEST(SpectraLibrary, ExportsResolveByPlainNameAndInternalsDoNot) {
 TEST(SpectraLibrary, HeaderGivesTheSameRecordInC) {
     EXPECT_EQ(header_sizeof_sample_in_c(), 16u);
     EXPECT_EQ(header_offsetof_im_in_c(), 8u);
+}
+
+// A C caller's batch of lines that are all one line (dist 0): each has the single call's bits.
+TEST(Transforms, BatchWithDistanceZeroFromC) {
+    EXPECT_EQ(header_many_with_dist_0_in_c(lib.fft_many, lib.fft), 1) << "fft_many";
+    EXPECT_EQ(header_many_with_dist_0_in_c(lib.ifft_many, lib.ifft), 1) << "ifft_many";
 }
 
 // --- fft_bitr and fft_swap ---

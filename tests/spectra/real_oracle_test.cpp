@@ -1,0 +1,135 @@
+// The real plans' accuracy against FFTW's long-double r2c and c2r transforms: the relative rms
+// error within 3 times that of FFTW's double-precision r2c and c2r plans on the same input, and
+// below 2e-15, up to 2^20.
+#include "spectra_env.h"
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 16-byte aligned memory, for plans and work areas.
+struct alignas(16) block {
+    unsigned char bytes[16];
+};
+using aligned = std::vector<block>;
+aligned aligned_bytes(size_t bytes) {
+    return aligned(bytes / 16 + 1);
+}
+
+using RealOracle = ::testing::Test;
+
+// ||y - ref||_2 / ||ref||_2 over n values of two doubles each (or of one: parts = 1).
+double rms(const double *y, const long double *ref, std::size_t values) {
+    long double e2 = 0.0L, r2 = 0.0L;
+    for (std::size_t i = 0; i < values; i++) {
+        long double d = y[i] - ref[i];
+        e2 += d * d;
+        r2 += ref[i] * ref[i];
+    }
+    return static_cast<double>(std::sqrt(e2 / r2));
+}
+
+struct errors {
+    double spectra, fftw;
+};
+
+errors forward_errors(int n) {
+    const auto c = random_samples((n + 1) / 2, static_cast<std::uint64_t>(n));
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; j++) {
+        x[static_cast<std::size_t>(j)] =
+            j % 2 ? c[static_cast<std::size_t>(j / 2)].im : c[static_cast<std::size_t>(j / 2)].re;
+    }
+    int h = n / 2 + 1;
+    std::vector<long double> xl(x.begin(), x.end());
+    std::vector<long double> ref(2 * static_cast<std::size_t>(h));
+    fftwl_plan pl = fftwl_plan_dft_r2c_1d(
+        n, xl.data(), reinterpret_cast<fftwl_complex *>(ref.data()), FFTW_ESTIMATE);
+    fftwl_execute(pl);
+    fftwl_destroy_plan(pl);
+
+    std::vector<double> xd(x), yd(2 * static_cast<std::size_t>(h));
+    fftw_plan pd = fftw_plan_dft_r2c_1d(n, xd.data(), reinterpret_cast<fftw_complex *>(yd.data()),
+                                        FFTW_ESTIMATE);
+    fftw_execute(pd);
+    fftw_destroy_plan(pd);
+
+    const size_t bytes = lib.spectra_plan_size(n, SPECTRA_REAL_FORWARD);
+    aligned plan = aligned_bytes(bytes);
+    spectra_plan *p = lib.spectra_plan_init(plan.data(), bytes, n, SPECTRA_REAL_FORWARD);
+    EXPECT_NE(p, nullptr);
+    aligned work = aligned_bytes(lib.spectra_work_size(p));
+    std::vector<fft_complex> y(static_cast<std::size_t>(h));
+    lib.spectra_execute(p, 1, x.data(), 1, n, y.data(), 1, h, work.data());
+    return {rms(&y[0].re, ref.data(), ref.size()), rms(yd.data(), ref.data(), ref.size())};
+}
+
+errors inverse_errors(int n) {
+    int h = n / 2 + 1;
+    auto X = random_samples(h, static_cast<std::uint64_t>(n) + 1);
+    // FFTW's c2r reads the spectrum as Hermitian: the imaginary parts it ignores set to 0.
+    X[0].im = 0.0;
+    if (n % 2 == 0) {
+        X[static_cast<std::size_t>(h - 1)].im = 0.0;
+    }
+    std::vector<long double> Xl(2 * static_cast<std::size_t>(h)), ref(static_cast<std::size_t>(n));
+    for (int k = 0; k < h; k++) {
+        Xl[2 * static_cast<std::size_t>(k)] = X[static_cast<std::size_t>(k)].re;
+        Xl[2 * static_cast<std::size_t>(k) + 1] = X[static_cast<std::size_t>(k)].im;
+    }
+    fftwl_plan pl = fftwl_plan_dft_c2r_1d(n, reinterpret_cast<fftwl_complex *>(Xl.data()),
+                                          ref.data(), FFTW_ESTIMATE);
+    fftwl_execute(pl);
+    fftwl_destroy_plan(pl);
+    for (auto &v : ref) {
+        v /= n;
+    }
+    // c2r destroys its input: a copy.
+    std::vector<fft_complex> Xd(X);
+    std::vector<double> yd(static_cast<std::size_t>(n));
+    fftw_plan pd = fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex *>(Xd.data()), yd.data(),
+                                        FFTW_ESTIMATE);
+    fftw_execute(pd);
+    fftw_destroy_plan(pd);
+    for (auto &v : yd) {
+        v /= n;
+    }
+
+    const size_t bytes = lib.spectra_plan_size(n, SPECTRA_REAL_INVERSE);
+    aligned plan = aligned_bytes(bytes);
+    spectra_plan *p = lib.spectra_plan_init(plan.data(), bytes, n, SPECTRA_REAL_INVERSE);
+    EXPECT_NE(p, nullptr);
+    aligned work = aligned_bytes(lib.spectra_work_size(p));
+    std::vector<double> y(static_cast<std::size_t>(n));
+    lib.spectra_execute(p, 1, X.data(), 1, h, y.data(), 1, n, work.data());
+    return {rms(y.data(), ref.data(), ref.size()), rms(yd.data(), ref.data(), ref.size())};
+}
+
+TEST_F(RealOracle, WithinThreeTimesFftwDouble) {
+    int measured = 0;
+    for (int n : {64, 1000, 1024, 4095, 48000, 65536, 65537, 1 << 18, 1 << 20}) {
+        if (lib.spectra_plan_size(n, SPECTRA_REAL_FORWARD) == 0) {
+            // The complex plan it builds on is not there yet (the bits test checks that).
+            continue;
+        }
+        measured++;
+        for (bool inv : {false, true}) {
+            SCOPED_TRACE(std::string(inv ? "c2r" : "r2c") + ", n = " + std::to_string(n));
+            const errors e = inv ? inverse_errors(n) : forward_errors(n);
+            std::printf("%s n = %d: spectra %.3e, FFTW %.3e, ratio %.2f\n", inv ? "c2r" : "r2c", n,
+                        e.spectra, e.fftw, e.spectra / e.fftw);
+            EXPECT_LE(e.spectra, 3.0 * e.fftw) << "spectra " << e.spectra << ", FFTW " << e.fftw;
+            EXPECT_LT(e.spectra, 2e-15);
+        }
+    }
+    EXPECT_GE(measured, 4);
+}
+
+} // namespace
