@@ -97,6 +97,8 @@ def test_memory_taken(name, shape, dtype, with_out, axis, arrays):
     x = x.real.astype(dtype) if dtype != np.complex128 else x
     out = np.empty(shape, np.complex128) if with_out else None
     result_bytes = int(np.prod(shape)) * 16
+    # The first call of a length makes its plan, kept for the calls after it: not a copy.
+    getattr(spectra, name)(x, axis=axis)
     taken, result = peak_during(lambda: getattr(spectra, name)(x, out=out, axis=axis))
     assert abs(taken - arrays * result_bytes) <= 0.25 * result_bytes, (
         f"{name} {shape} {np.dtype(dtype)} axis {axis}: took {taken} bytes, "
