@@ -12,10 +12,10 @@ import numpy as np
 
 from . import _plans
 from ._checks import (
-    C128, INT32_MAX, NUMERIC_KINDS, RADIX2_MAX, as_samples, check_array, check_axis,
+    C128, F64, INT32_MAX, NUMERIC_KINDS, RADIX2_MAX, as_samples, check_array, check_axis,
     check_length, check_n, check_norm, check_out, out_fits, workers_count,
 )
-from ._layout import LINE_GROUP, SAMPLE_BYTES, batch_layout, resized, same_layout
+from ._layout import LINE_GROUP, along, batch_layout, resized, same_layout
 from ._library import bare, library
 from ._pool import run_parts
 
@@ -74,42 +74,57 @@ def _planned(kind: Kind, n: int, plan_kind: int) -> Optional[_plans.Plan]:
     return _plans.plan(n, plan_kind)
 
 
-def _line_call(kind: Kind, n: int, forward: bool, stride: int, dist: int) -> Callable:
-    """call(in, out, lines) running the kind (its forward transform with forward) on lines
-    laid out with this stride and dist, both sides alike."""
+def _line_call(kind: Kind, n: int, forward: bool) -> Callable:
+    """call_for(in_stride, in_dist, out_stride, out_dist), which gives call(in, out, lines)
+    running the kind (its forward transform with forward) on lines so laid out."""
     plan = _planned(kind, n, _plans.FORWARD if forward else kind.plan_kind)
     if plan is not None:
-        address, work = plan.address, plan.work
-        work_area = _plans.work_area
-
-        def call(i, o, lines):
-            _execute(address, lines, i, stride, dist, o, stride, dist, work_area(work))
-
-        call.plan = plan  # held for the call's length
-        return call
+        return _plan_call(plan)
     batch = kind.forward_batch if forward else kind.batch
 
-    def call(i, o, lines):
-        batch(i, o, n, lines, stride, dist)
+    def call_for(in_stride, in_dist, out_stride, out_dist):
+        assert (in_stride, in_dist) == (out_stride, out_dist)
 
-    return call
+        def call(i, o, lines):
+            batch(i, o, n, lines, in_stride, in_dist)
+
+        return call
+
+    return call_for
 
 
-def run_lines(kind: Kind, forward: bool, src: np.ndarray, dst: np.ndarray, axis: int,
-              workers: int) -> None:
+def _plan_call(plan: _plans.Plan) -> Callable:
+    address, work = plan.address, plan.work
+    work_area = _plans.work_area
+
+    def call_for(in_stride, in_dist, out_stride, out_dist):
+        def call(i, o, lines):
+            _execute(address, lines, i, in_stride, in_dist, o, out_stride, out_dist,
+                     work_area(work))
+
+        return call
+
+    call_for.plan = plan  # held for the call's length
+    return call_for
+
+
+def run_lines(call_for: Callable, src: np.ndarray, dst: np.ndarray, axis: int, workers: int
+              ) -> None:
     """Every line of src along axis through the library into dst, which has the same shape
-    and, in every axis of more than one sample, the same strides (src may be dst). The lines
+    but along axis and, both C-ordered or in every axis of more than one element alike, lines
+    in the same order (src may be dst). Each side is counted in its own elements. The lines
     go to the library in as few calls as the layout allows; with workers above 1 the calls
     are cut into about as many parts of equal size, run on that many threads (the library
     runs without the GIL), each line with the bits it has in any other call."""
-    n = dst.shape[axis]
-    stride, dist, count, offsets = batch_layout(dst.shape, dst.strides, axis)
-    if stride > INT32_MAX or dist > INT32_MAX:
+    src_item, dst_item = src.itemsize, dst.itemsize
+    in_stride, in_dist, count, in_offsets = batch_layout(src.shape, src.strides, axis, src_item)
+    out_stride, out_dist, _, out_offsets = batch_layout(dst.shape, dst.strides, axis, dst_item)
+    if max(in_stride, in_dist, out_stride, out_dist) > INT32_MAX:
         raise ValueError("spectra: the array is too large for the library's 32-bit strides")
-    call = _line_call(kind, n, forward, stride, dist)
+    call = call_for(in_stride, in_dist, out_stride, out_dist)
     parts_per_call = 1
     if workers > 1:
-        parts_per_call = max(1, -(-workers // len(offsets)))
+        parts_per_call = max(1, -(-workers // len(out_offsets)))
     most = min(INT32_MAX, count)
     if parts_per_call > 1:
         share = -(-count // parts_per_call)
@@ -117,10 +132,11 @@ def run_lines(kind: Kind, forward: bool, src: np.ndarray, dst: np.ndarray, axis:
     first_in = src.ctypes.data
     first_out = dst.ctypes.data
     calls = []
-    for offset in offsets:
+    for in_offset, out_offset in zip(in_offsets, out_offsets):
         for start in range(0, count, most):
-            at = (offset + start * dist) * SAMPLE_BYTES
-            calls.append((first_in + at, first_out + at, min(most, count - start)))
+            calls.append((first_in + (in_offset + start * in_dist) * src_item,
+                          first_out + (out_offset + start * out_dist) * dst_item,
+                          min(most, count - start)))
 
     def work(part):
         for i, o, lines in part:
@@ -128,6 +144,19 @@ def run_lines(kind: Kind, forward: bool, src: np.ndarray, dst: np.ndarray, axis:
 
     threads = min(workers, len(calls))
     run_parts(work, [calls[t::threads] for t in range(threads)])
+
+
+def copy_into(dst: np.ndarray, src: np.ndarray, workers: int) -> None:
+    """np.copyto(dst, src), converting, in slabs along the first axis on workers threads
+    (numpy lets the GIL go while it copies numbers)."""
+    rows = dst.shape[0] if dst.ndim else 1
+    parts = min(workers, rows)
+    if parts <= 1 or dst.size < 1 << 15 or np.may_share_memory(dst, src):
+        np.copyto(dst, src)
+        return
+    cuts = [rows * t // parts for t in range(parts + 1)]
+    run_parts(lambda t: np.copyto(dst[cuts[t] : cuts[t + 1]], src[cuts[t] : cuts[t + 1]]),
+              range(parts))
 
 
 def conjugate_in_place(a: np.ndarray) -> None:
@@ -196,7 +225,7 @@ def transform(
         ):
             src = a
         else:
-            np.copyto(out, a)
+            copy_into(out, a, threads)
             src = out
             if unscaled_inverse:
                 # Made complex first: the conjugate of a real sample has imaginary part -0.
@@ -206,10 +235,10 @@ def transform(
             src = a
         else:
             src = np.empty(shape, C128)
-            np.copyto(src, a)
+            copy_into(src, a, threads)
             if unscaled_inverse:
                 conjugate_in_place(src)
-    run_lines(kind, unscaled_inverse, src, out, axis, threads)
+    run_lines(_line_call(kind, length, unscaled_inverse), src, out, axis, threads)
 
     if unscaled_inverse:
         conjugate_in_place(out)
@@ -263,3 +292,60 @@ def one_line(kind: Kind, x: Any, out: Any) -> Optional[np.ndarray]:
         call(first, first)
         return out
     return None
+
+
+def _real_plan(n: int, inverse: bool, name: str, axis: Any) -> _plans.Plan:
+    kind = _plans.REAL_INVERSE if inverse else _plans.REAL_FORWARD
+    plan = _plans.plan(n, kind)
+    if plan is None:
+        check_length(n, name, axis, lambda m: False, True)
+    return plan
+
+
+def real_served(n: int) -> bool:
+    """Whether the real plans take n (both kinds have plans of the same lengths)."""
+    return _plans.plan_size(n, _plans.REAL_FORWARD) > 0
+
+
+def _fitted(a: np.ndarray, shape: tuple, axis: int, dtype: np.dtype, threads: int
+            ) -> np.ndarray:
+    """a as a C-ordered array of dtype and shape, cropped or padded with zeros along axis:
+    a itself when it is one, else a new one, converted on threads."""
+    if a.shape == shape and a.dtype == dtype and a.flags.c_contiguous and a.flags.aligned:
+        return a
+    have = min(a.shape[axis], shape[axis])
+    fitted = np.empty(shape, dtype)
+    if have < shape[axis]:
+        fitted[along(axis, len(shape), slice(have, None))] = 0
+    index = along(axis, len(shape), slice(0, have))
+    copy_into(fitted[index], a[index], threads)
+    return fitted
+
+
+def real_transform(inverse: bool, a: np.ndarray, n: int, axis: int, norm: Any, out: Any,
+                   threads: int, name: str) -> np.ndarray:
+    """The real plans on every line along axis, the arguments checked by the caller (axis an
+    index, n served, out None or checked): rfft's n reals to n//2 + 1 values, or irfft's
+    n//2 + 1 values to n reals; norm's scaling after it."""
+    plan = _real_plan(n, inverse, name, axis)
+    half = n // 2 + 1
+    in_shape = list(a.shape)
+    in_shape[axis] = half if inverse else n
+    out_shape = list(a.shape)
+    out_shape[axis] = n if inverse else half
+    src = _fitted(a, tuple(in_shape), axis, C128 if inverse else F64, threads)
+    if out is not None and np.may_share_memory(src, out):
+        src = src.copy()  # the real plans run in place in one layout alone
+    if out is None:
+        out = np.empty(tuple(out_shape), F64 if inverse else C128)
+    if out.size:
+        run_lines(_plan_call(plan), src, out, axis, threads)
+    if inverse and norm == "forward":
+        np.multiply(out, float(n), out=out)
+    elif inverse and norm == "ortho":
+        np.multiply(out, math.sqrt(n), out=out)
+    elif not inverse and norm == "forward":
+        divide_in_place(out, float(n))
+    elif not inverse and norm == "ortho":
+        divide_in_place(out, math.sqrt(n))
+    return out

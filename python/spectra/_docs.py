@@ -159,42 +159,44 @@ array([ 6. +0.j       , -1.5+0.8660254j, -1.5-0.8660254j])
 # The real and Hermitian transforms, one-dimensional.
 REAL_DOCS = {
     "rfft": """\
-Forward transform of real input: the first n//2 + 1 values of fft's.
+Forward transform of real input: the n//2 + 1 values of numpy.fft.rfft.
 
-Bits: ``fft(a, n, axis, norm)[..., : n//2 + 1]`` along `axis`, the real
-input made complex with imaginary parts +0 (complex input loses its
-imaginary part, with numpy's ComplexWarning). So n along `axis` (after
-cropping or padding to `n`) is a length fft takes. The result is
-complex128 with n//2 + 1 values along `axis`, as numpy.fft.rfft's;
-`out`, `norm` and `workers` as for fft.
+Bits (since 1.2.0.0): the library's real forward plan of n (kind 2) on
+each line, the input converted to float64 (complex input loses its
+imaginary part, with numpy's ComplexWarning) and cropped or padded with
+zeros to `n`; then, for "forward", each double divided by n, for "ortho"
+by sqrt(n) (the double nearest). Even n runs the complex plan of n/2 and
+one split pass, odd n the complex plan of n (docs/spectra.md gives every
+step), so n is a length the library has real plans of: every power of two
+up to 2**30. The result is complex128 with n//2 + 1 values along `axis`;
+`out`, `norm` and `workers` as for fft (the conversion and any copy are
+split over the workers too).
 """,
     "irfft": """\
 Inverse of rfft: n real values from the first n//2 + 1 of a spectrum.
 
-n is 2 * (m - 1) for m values along `axis` unless given, and a length
-ifft takes. Bits: the Hermitian completion of `a` to n values, then
-``ifft(..., norm=norm).real``. The completion takes the first n//2 + 1
-values of `a` along `axis` (cropped, or padded with zeros), sets the
-imaginary parts of the first one and, for an even n, of value n//2 to +0
-(numpy ignores them too), and fills value n - k with the conjugate of
-value k for 0 < k < n - n//2. The imaginary parts of the inverse are
-dropped. `out` is float64 of the result's shape; `norm` and `workers` as
-for ifft.
+n is 2 * (m - 1) for m values along `axis` unless given. Bits (since
+1.2.0.0): the library's real inverse plan of n (kind 3) on the first
+n//2 + 1 values of each line (cropped, or padded with zeros), which
+ignores the imaginary parts of value 0 and, for an even n, of value n//2
+(as numpy does) and divides by n; then, for "forward", each double
+multiplied by n, for "ortho" by sqrt(n) (the double nearest). `out` is
+float64 of the result's shape; `workers` as for ifft.
 """,
     "hfft": """\
 Forward transform of a signal with Hermitian symmetry, as numpy.fft.hfft.
 
 Bits: ``irfft(conj(a), n, axis, norm=swapped)``, where the swap makes
 "backward" "forward" and back and leaves "ortho", numpy's own
-composition. The result is n float64 values, n = 2 * (m - 1) unless
-given.
+composition, so the real inverse plan's since 1.2.0.0. The result is n
+float64 values, n = 2 * (m - 1) unless given.
 """,
     "ihfft": """\
 Inverse of hfft, as numpy.fft.ihfft.
 
 Bits: ``conj(rfft(a, n, axis, norm=swapped))``, the swap as in hfft,
-numpy's own composition. The result is complex128 with n//2 + 1 values
-along `axis`.
+numpy's own composition, so the real forward plan's since 1.2.0.0. The
+result is complex128 with n//2 + 1 values along `axis`.
 """,
 }
 
@@ -215,11 +217,12 @@ _EVERY = "are the last len(s) axes, or every axis when `s` is None too"
 _LAST_TWO = "are the last two by default"
 _FFTN = ("{0} along each axis of `axes` in turn, the last first, with its length from `s`: "
          "``{0}({0}(a, s[-1], axes[-1]), s[-2], axes[-2])`` and so on, numpy's order")
-_RFFTN = ("rfft along the last axis of `axes` (length s[-1]), then fft along the others "
+_RFFTN = ("rfft along the last axis of `axes` (length s[-1]; the real plans since 1.2.0.0), "
+          "then fft along the others "
           "from the first on: ``fft(rfft(a, s[-1], axes[-1]), s[0], axes[0])`` and so on, "
           "numpy's order; empty `axes` raise spectra.NoAxisError, as numpy raises IndexError")
 _IRFFTN = ("ifft along each axis of `axes` but the last, from the first on, then irfft along "
-           "the last with its Hermitian completion: ``irfft(ifft(a, s[0], axes[0]), "
+           "the last (the real inverse plan since 1.2.0.0): ``irfft(ifft(a, s[0], axes[0]), "
            "s[-1], axes[-1])``, numpy's order; s[-1] is 2 * (m - 1) for m values there "
            "unless `s` is given; empty `axes` raise spectra.NoAxisError")
 

@@ -14,9 +14,8 @@ from ._checks import (
     C128, F64, NoAxisError, as_samples, check_array, check_axis, check_length, check_n,
     check_norm, check_out, workers_count,
 )
-from ._core import KINDS, conjugate_in_place, served, transform
+from ._core import KINDS, conjugate_in_place, real_served, real_transform, served, transform
 from ._docs import REAL_DOCS, nd_doc
-from ._layout import along
 
 _SWAPPED = {None: "forward", "backward": "forward", "forward": "backward", "ortho": "ortho"}
 
@@ -51,12 +50,13 @@ def _deliver(result: np.ndarray, out: Any, name: str, dtype: np.dtype = C128) ->
 
 
 def _rfft(name, x, n, axis, norm, out, workers):
-    full = transform(KINDS["fft"], x, n, axis, norm, None, workers, name)
     ax = check_axis(axis, x.ndim, name)
-    half = full.shape[ax] // 2 + 1
-    if half == full.shape[ax] and out is None:
-        return full
-    return _deliver(full[along(ax, full.ndim, slice(0, half))], out, name)
+    length = x.shape[ax] if n is None else check_n(n, name)
+    check_length(length, name, axis, real_served, True)
+    shape = x.shape[:ax] + (length // 2 + 1,) + x.shape[ax + 1 :]
+    if out is not None:
+        check_out(out, shape, name)
+    return real_transform(False, x, length, ax, norm, out, workers_count(workers, name), name)
 
 
 def _irfft(name, x, n, axis, norm, out, workers):
@@ -71,31 +71,11 @@ def _irfft(name, x, n, axis, norm, out, workers):
             )
     else:
         length = check_n(n, name)
-    ifft = KINDS["ifft"]
-    check_length(length, name, given, lambda m: served(ifft, m), True)
-    shape = list(x.shape)
-    shape[ax] = length
-    shape = tuple(shape)
+    check_length(length, name, given, real_served, True)
+    shape = x.shape[:ax] + (length,) + x.shape[ax + 1 :]
     if out is not None:
         check_out(out, shape, name, F64)
-    # The Hermitian completion: the first n//2 + 1 samples as given (cropped or padded with
-    # zeros), the imaginary parts of the first and, for an even n, the middle one set to +0,
-    # and sample n - k the conjugate of sample k for the rest.
-    half = length // 2 + 1
-    full = np.zeros(shape, C128)
-    take = min(half, have)
-    np.copyto(full[along(ax, x.ndim, slice(0, take))], x[along(ax, x.ndim, slice(0, take))])
-    imag = full.imag
-    imag[along(ax, x.ndim, 0)] = 0.0
-    if length % 2 == 0:
-        imag[along(ax, x.ndim, length // 2)] = 0.0
-    if length > half:
-        np.conjugate(
-            full[along(ax, x.ndim, slice(length - half, 0, -1))],
-            out=full[along(ax, x.ndim, slice(half, None))],
-        )
-    transform(ifft, full, None, ax, norm, full, workers, name)
-    return _deliver(full.real, out, name, F64)
+    return real_transform(True, x, length, ax, norm, out, workers_count(workers, name), name)
 
 
 def rfft(a, n=None, axis=-1, norm=None, out=None, *, workers=None):

@@ -26,7 +26,7 @@ from typing import Any
 import numpy as np
 
 from . import _extras, _transforms
-from ._core import KINDS, served
+from ._core import KINDS, real_served, served
 
 __ua_domain__ = "numpy.scipy.fft"
 
@@ -101,21 +101,23 @@ def _exact_input(x: Any) -> Any:
     return None
 
 
-def _served(length: Any) -> bool:
+def _served(length: Any, real: bool = False) -> bool:
+    """Whether spectra has plans of the length (its real plans with real)."""
     try:
         n = operator.index(length)
     except TypeError:
         return True  # spectra raises numpy's error, as scipy would
-    return n < 1 or served(KINDS["fft"], n)
+    return n < 1 or (real_served(n) if real else served(KINDS["fft"], n))
 
 
-def _lengths_served(a, s, axes, inverse_real):
+def _lengths_served(name, a, s, axes, inverse_real):
     """Whether every length the call transforms, after s, is one spectra has a plan of."""
     try:
         s, axes = _extras._cook(a, s, axes, "scipy.fft", inverse_real)
     except (TypeError, ValueError, IndexError):
         return True  # spectra raises numpy's errors, as scipy would
-    return all(_served(n) for n in s)
+    real = inverse_real or name.startswith("rfft")
+    return all(_served(n, real and i == len(s) - 1) for i, n in enumerate(s))
 
 
 def __ua_function__(method, args, kwargs):
@@ -141,7 +143,7 @@ def __ua_function__(method, args, kwargs):
             length = None if have is None else 2 * (have - 1)
         else:
             length = have
-        if length is not None and not _served(length):
+        if length is not None and not _served(length, name not in ("fft", "ifft")):
             return NotImplemented
         overwrite = bound.pop("overwrite_x")
         out = None
@@ -166,7 +168,7 @@ def __ua_function__(method, args, kwargs):
         if a is None or a.ndim == 0:
             return NotImplemented
         s, axes = bound.pop("s"), bound.pop("axes")
-        if not _lengths_served(a, s, axes, name.startswith("irfft")):
+        if not _lengths_served(name, a, s, axes, name.startswith("irfft")):
             return NotImplemented
         overwrite = bound.pop("overwrite_x")
         out = None
