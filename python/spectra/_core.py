@@ -219,9 +219,11 @@ def transform(
     )
     if kind.planned:
         # The library runs in place in out, or from a where it lies when that has out's
-        # layout and is out itself or apart from it.
+        # layout, is apart from it and its lines are strided (the library gathers them in
+        # groups); contiguous lines are faster copied by numpy and turned in place.
         if usable and (
-            a.ctypes.data == out.ctypes.data or not np.may_share_memory(a, out)
+            a.ctypes.data == out.ctypes.data
+            or a.strides[axis] != a.itemsize and not np.may_share_memory(a, out)
         ):
             src = a
         else:
@@ -264,34 +266,49 @@ def one_line(kind: Kind, x: Any, out: Any) -> Optional[np.ndarray]:
     ):
         return None
     plan = _planned(kind, n, kind.plan_kind)
-
-    def call(i, o):
-        if plan is None:
-            kind.bare(i, o, n, 1, 1, n)
-        else:
-            work = _plans.work_area(plan.work)
-            _bare_execute(plan.handle, 1, i, 1, n, o, 1, n, _c_void_p(work) if work else None)
-
     flags = a.flags
-    if a.dtype == C128 and flags.c_contiguous and flags.aligned:
-        # Read where it lies; the library leaves its input alone.
+    if kind.planned:
+        # Copied or converted into the result by numpy, and turned there in place: faster
+        # than the library's own gathering of a contiguous line.
+        if out is None:
+            out = a.astype(C128)
+        else:
+            np.copyto(out, a)
+        source = target = _byref(_from_buffer(out))
+    elif a.dtype == C128 and flags.c_contiguous and flags.aligned:
+        # Read where it lies; the direct sums leave their input alone.
         if out is None:
             out = np.empty(n, C128)
         elif np.may_share_memory(a, out):
             return None
         source = _byref(_from_buffer(a)) if flags.writeable else _c_void_p(a.ctypes.data)
-        call(source, _byref(_from_buffer(out)))
-        return out
-    if kind.planned:
-        # Converted into the result on the way in; the library runs there in place.
-        if out is None:
-            out = a.astype(C128)
-        else:
-            np.copyto(out, a)
-        first = _byref(_from_buffer(out))
-        call(first, first)
-        return out
-    return None
+        target = _byref(_from_buffer(out))
+    else:
+        return None
+    if plan is None:
+        kind.bare(source, target, n, 1, 1, n)
+    else:
+        work = plan.work and _c_void_p(_plans.work_area(plan.work))
+        _bare_execute(plan.handle, 1, source, 1, n, target, 1, n, work or None)
+    return out
+
+
+def real_line(x: Any, out: Any) -> Optional[np.ndarray]:
+    """rfft's commonest call, one line of float64 with numpy's defaults, as one_line has it;
+    None for any other."""
+    if type(x) is not np.ndarray or x.ndim != 1 or x.dtype != F64 or out is not None:
+        return None
+    flags = x.flags
+    n = x.shape[0]
+    if not (flags.c_contiguous and flags.aligned and real_served(n)):
+        return None
+    plan = _plans.plan(n, _plans.REAL_FORWARD)
+    result = np.empty(n // 2 + 1, C128)
+    source = _byref(_from_buffer(x)) if flags.writeable else _c_void_p(x.ctypes.data)
+    work = plan.work and _c_void_p(_plans.work_area(plan.work))
+    _bare_execute(plan.handle, 1, source, 1, n, _byref(_from_buffer(result)), 1, n // 2 + 1,
+                  work or None)
+    return result
 
 
 def _real_plan(n: int, inverse: bool, name: str, axis: Any) -> _plans.Plan:

@@ -14,7 +14,9 @@ from ._checks import (
     C128, F64, NoAxisError, as_samples, check_array, check_axis, check_length, check_n,
     check_norm, check_out, workers_count,
 )
-from ._core import KINDS, conjugate_in_place, real_served, real_transform, served, transform
+from ._core import (
+    KINDS, conjugate_in_place, real_line, real_served, real_transform, served, transform,
+)
 from ._docs import REAL_DOCS, nd_doc
 
 _SWAPPED = {None: "forward", "backward": "forward", "forward": "backward", "ortho": "ortho"}
@@ -79,6 +81,10 @@ def _irfft(name, x, n, axis, norm, out, workers):
 
 
 def rfft(a, n=None, axis=-1, norm=None, out=None, *, workers=None):
+    if n is None and norm is None and workers is None and type(axis) is int and axis == -1:
+        result = real_line(a, out)
+        if result is not None:
+            return result
     x = _start("rfft", a, norm, workers, real=True)
     return _rfft("rfft", x, n, axis, norm, out, workers)
 

@@ -6,6 +6,7 @@ from __future__ import annotations
 
 import collections
 import ctypes
+import functools
 import os
 import threading
 from typing import NamedTuple, Optional
@@ -37,6 +38,7 @@ def aligned_bytes(size: int) -> np.ndarray:
     return raw[skip : skip + size]
 
 
+@functools.lru_cache(maxsize=4096)
 def plan_size(n: int, kind: int) -> int:
     """Bytes of a plan of n and kind; 0 for a length this library build has no plan of."""
     if not 1 <= n <= INT32_MAX:
@@ -53,11 +55,10 @@ def plan(n: int, kind: int) -> Optional[Plan]:
     """The plan of n and kind, from the cache or made now; None when the library has none."""
     global _cached_bytes
     key = (n, kind)
-    with _lock:
-        found = _cache.get(key)
-        if found is not None:
-            _cache.move_to_end(key)
-            return found
+    # Read without the lock (a dict lookup is atomic); the oldest plans go first.
+    found = _cache.get(key)
+    if found is not None:
+        return found
     size = plan_size(n, kind)
     if size == 0:
         return None
