@@ -7,6 +7,7 @@
 // DLL_OUTPUTS.bin, written under Wine by bench/accuracy_windows.cpp, adds the rows of spectra.dll.
 #include "inputs.h"
 #include "reference.h"
+#include "reference_mixed.h"
 #include "spectra.h"
 
 #include <fftw3.h>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -262,6 +264,38 @@ void direct_rows(const char *input, const samples &x) {
         same_bits(z, direct(ref_idft, x)));
 }
 
+// A complex plan's transform of one line, out apart from in.
+samples planned(const samples &x, int kind) {
+    const int n = static_cast<int>(x.size());
+    const std::size_t size = spectra_plan_size(n, kind);
+    void *memory = std::aligned_alloc(16, (size + 15) / 16 * 16);
+    const spectra_plan *plan = spectra_plan_init(memory, size, n, kind);
+    const std::size_t work_size = spectra_work_size(plan);
+    void *work = std::aligned_alloc(16, (work_size + 31) / 16 * 16);
+    samples y(x.size());
+    spectra_execute(plan, 1, x.data(), 1, n, y.data(), 1, n, work);
+    std::free(work);
+    std::free(memory);
+    return y;
+}
+
+samples ref_planned(const samples &x, int inverse) {
+    samples y(x.size());
+    ref_plan_line(x.data(), y.data(), static_cast<int>(x.size()), inverse);
+    return y;
+}
+
+// Rows "plan" and "iplan": lengths that are not powers of two, against FFTW's double plan.
+void plan_rows(const char *input, const samples &x) {
+    int n = static_cast<int>(x.size());
+    const wide fwd = reference(x, FFTW_FORWARD), inv = reference(x, FFTW_BACKWARD);
+    samples y = planned(x, SPECTRA_FORWARD), z = planned(x, SPECTRA_INVERSE);
+    row(input, "plan", n, measure(y, fwd), measure(fftw_double(x, FFTW_FORWARD), fwd), none,
+        same_bits(y, ref_planned(x, 0)));
+    row(input, "iplan", n, measure(z, inv), measure(fftw_double(x, FFTW_BACKWARD), inv), none,
+        same_bits(z, ref_planned(x, 1)));
+}
+
 // The records of spectra.dll's outputs, each measured as the native library's are and held
 // against them bit for bit: rows "dll_fft" and so on.
 bool dll_rows(const char *path) {
@@ -315,6 +349,12 @@ int main(int argc, char **argv) {
          {16, 31, 64, 100, 128, 256, 257, 500, 512, 1000, 1024, 2048, 3000, 4096, 8192, 10007}) {
         direct_rows("random", random_samples(n));
         direct_rows("tone", tone(n));
+    }
+    // Plans of other lengths: smooth ones, primes and prime powers, 2^20 - 1.
+    for (int n : {12, 100, 127, 1000, 1009, 1080, 1536, 2187, 3125, 4095, 10007, 44100, 48000,
+                  100003, (1 << 20) - 1}) {
+        plan_rows("random", random_samples(n));
+        plan_rows("tone", tone(n));
     }
     // Where the library's error comes from: its butterflies with one twiddle source changed.
     for (int p = 4; p <= 22; p++) {

@@ -91,6 +91,30 @@ def dll_section(out, rows):
     out.append("")
 
 
+def plans_section(out, rows):
+    """The complex plans of lengths that are not powers of two (rows plan and iplan)."""
+    ns = lengths(rows, "random", "plan")
+    if not ns:
+        return
+    out.append("## Plans of lengths that are not powers of two: relative rms error\n")
+    out.append("Mixed radix for lengths whose prime factors are at most 61, the chirp-z over "
+               "`fft`'s transforms for the others (127, 1009, 10007, 100003); every twiddle "
+               "from an angle of at most π/4 (docs/spectra.md). Against FFTW's double plan on "
+               "the same input; the ratio is the library's error over FFTW's.\n")
+    out.append("| n | forward | FFTW | ratio | inverse | FFTW | ratio | tone, forward | FFTW "
+               "| ratio |")
+    out.append("|---|---|---|---|---|---|---|---|---|---|")
+    for n in ns:
+        cells = []
+        for inp, t in (("random", "plan"), ("random", "iplan"), ("tone", "plan")):
+            v = rows[(inp, t, n)]
+            cells += [e(v["spectra_rms"]), e(v["fftw_rms"]),
+                      f"{v['spectra_rms'] / v['fftw_rms']:.2f}×"]
+        out.append(f"| {n} | " + " | ".join(cells) + " |")
+    out.append("")
+    out.append("Every result " + bit_exact_note(rows, ("plan", "iplan")) + ".\n")
+
+
 def write_dat(rows, data_dir):
     """random.dat and tone.dat: n, then for fft, ifft and the round trip the rms of spectra,
     FFTW and GSL; diagnosis.dat: n and the rms of the four twiddle variants; direct.dat: n, the
@@ -251,6 +275,8 @@ def main():
         out.append(f"| {n} | {e(r('dft', n))} | {e(r('dft_reduced', n))} | "
                    f"{e(r('dft', n, 'fftw_rms'))} |")
     out.append("")
+
+    plans_section(out, rows)
 
     for inp, label in (("random", "uniform random input"), ("tone", "pure tone")):
         for kind, what in (("rms", "relative rms error"), ("max", "largest relative error")):

@@ -410,6 +410,29 @@ void real_as_complex_run(benchmark::State &state, int kind) {
         benchmark::ClobberMemory();
     }
 }
+
+// Complex plans of lengths that are not powers of two: spectra_execute on one line out of place,
+// the plan and its work area made beforehand, beside FFTW's measured plan of the same line
+// (BM_fft_fftw_measure, registered beside it).
+void plan_run(benchmark::State &state, int kind) {
+    const int n = static_cast<int>(state.range(0));
+    const std::size_t size = spectra_plan_size(n, kind);
+    std::unique_ptr<void, free_deleter> memory(std::aligned_alloc(16, (size + 15) / 16 * 16));
+    const spectra_plan *plan = spectra_plan_init(memory.get(), size, n, kind);
+    if (plan == nullptr) {
+        state.SkipWithError("no plan");
+        return;
+    }
+    const std::size_t work_size = spectra_work_size(plan);
+    std::unique_ptr<void, free_deleter> work(std::aligned_alloc(16, (work_size + 31) / 16 * 16));
+    const auto in = random_samples(n);
+    std::vector<fft_complex> out(in.size());
+    for (auto _ : state) {
+        spectra_execute(plan, 1, in.data(), 1, n, out.data(), 1, n, work.get());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
 void BM_rfft_plan_complex(benchmark::State &state) {
     real_as_complex_run(state, SPECTRA_FORWARD);
 }
@@ -449,6 +472,13 @@ void BM_rfft_fftw_measure(benchmark::State &state) {
 }
 void BM_irfft_fftw_measure(benchmark::State &state) {
     real_fftw_run(state, true);
+}
+
+void BM_plan_forward(benchmark::State &state) {
+    plan_run(state, SPECTRA_FORWARD);
+}
+void BM_plan_inverse(benchmark::State &state) {
+    plan_run(state, SPECTRA_INVERSE);
 }
 
 } // namespace
@@ -567,6 +597,15 @@ int main(int argc, char **argv) {
                     ->Unit(benchmark::kMillisecond)
                     ->Repetitions(repeat);
             }
+        }
+    }
+    // Plans of smooth lengths and of primes, each beside FFTW's measured plan.
+    for (int n : {1000, 1080, 1536, 4095, 44100, 48000, 1009, 10007}) {
+        for (const auto &e : {entry{"BM_plan_forward", BM_plan_forward, false, true},
+                              entry{"BM_plan_inverse", BM_plan_inverse, false, true},
+                              entry{"BM_fft_fftw_measure", BM_fft_fftw_measure, false, true},
+                              entry{"BM_ifft_fftw_measure", BM_ifft_fftw_measure, false, true}}) {
+            benchmark::RegisterBenchmark(e.name, e.fn)->Arg(n)->MinTime(0.2)->Repetitions(repeat);
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -1,12 +1,545 @@
-// Lengths that are not powers of two. Not yet served: no table, so no plan is made for them.
+// Lengths that are not powers of two: mixed radix over the factors 4, 2 and the odd primes up to
+// 61, else a chirp-z over a power-of-two convolution whose transforms are fft's. Every angle's
+// cosine and sine is worked out when the plan is made (unit_turn), and the steps of a line are
+// those of docs/spectra.md to the bit; see there for why each is as it is.
+//
+// One sample is one SSE2 register (re, im) where the processor has SSE2, else two doubles; each
+// lane of every operation rounds as the scalar formula does, and no fused multiply-add is formed.
 #include "plan.h"
 
-size_t mixed_table_size(int32_t) {
-    return 0;
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Odd primes up to this are butterflies of their own; a larger prime factor sends the whole
+// length to the chirp-z.
+constexpr uint32_t largest_butterfly = 61;
+constexpr int max_levels = 32;
+
+// The head of the table. Offsets are bytes from the table's start.
+struct mixed_head {
+    uint32_t chirp;  // 0: mixed radix, 1: chirp-z
+    uint32_t levels; // mixed radix: the number of factors
+    uint32_t factor[max_levels];
+    uint64_t twiddles_at[max_levels];  // level i: tw(q k, L_i), k = 1 .. m - 1, q = 1 .. p - 1
+    uint64_t constants_at[max_levels]; // level i, odd p: tw(j, p), j = 0 .. p - 1
+    uint64_t size;                     // chirp-z: the convolution's length M
+    uint64_t chirp_at;                 // tw(j^2 mod 2n, 2n), j = 0 .. n - 1
+    uint64_t spectrum_at;              // G, M samples
+    uint64_t sub_at;                   // the power-of-two plan of M
+};
+
+// unit_turn(j, L): the cosine and sine of 2 pi j / L, 0 <= j < L, from an angle in [0, pi/4]
+// found in exact integers, so that every twiddle is as accurate as the platform's cos and sin
+// near zero allow and the symmetries hold exactly.
+twiddle unit_turn(uint64_t j, uint64_t L) {
+    const uint64_t u = 4 * j;
+    const uint64_t quadrant = u / L;
+    const uint64_t r = u - quadrant * L;
+    double a;
+    double b;
+    if (2 * r <= L) {
+        const double phi = (fft_pi * static_cast<double>(r)) / (2.0 * static_cast<double>(L));
+        cos_sin(phi, &a, &b);
+    } else {
+        const double phi = (fft_pi * static_cast<double>(L - r)) / (2.0 * static_cast<double>(L));
+        cos_sin(phi, &b, &a);
+    }
+    switch (quadrant) {
+    case 0:
+        return {a, b};
+    case 1:
+        return {-b, a};
+    case 2:
+        return {-a, -b};
+    default:
+        return {b, -a};
+    }
 }
-size_t mixed_work_size(int32_t) {
-    return 0;
+
+// Factors in the order the levels take them: 4s, at most one 2, then the odd primes ascending.
+// Returns the count, or 0 when a prime factor is above largest_butterfly.
+int factorize(uint32_t n, uint32_t *factor) {
+    int count = 0;
+    while (n % 4 == 0) {
+        factor[count++] = 4;
+        n /= 4;
+    }
+    if (n % 2 == 0) {
+        factor[count++] = 2;
+        n /= 2;
+    }
+    for (uint32_t p = 3; n > 1; p += 2) {
+        if (p > largest_butterfly) {
+            return 0;
+        }
+        while (n % p == 0) {
+            factor[count++] = p;
+            n /= p;
+        }
+    }
+    return count;
 }
-void mixed_init(void *, int32_t, bool) {}
-void mixed_line(const void *, int32_t, bool, const fft_complex *, size_t, fft_complex *, size_t,
-                void *) {}
+
+// The chirp-z's convolution length: the least power of two >= 2n - 1; 0 past the largest
+// power-of-two plan.
+uint64_t chirp_size(uint32_t n) {
+    uint64_t m = 1;
+    while (m < 2 * static_cast<uint64_t>(n) - 1) {
+        m *= 2;
+    }
+    return m <= (uint64_t(1) << 30) ? m : 0;
+}
+
+// The layout of a table: fills head (when given) and returns its bytes, 0 when the length is not
+// served or its sizes pass what size_t holds.
+uint64_t layout(int32_t n, mixed_head *head) {
+    if (n < 1) {
+        return 0;
+    }
+    mixed_head h;
+    memset(&h, 0, sizeof h);
+    uint64_t at = round16(sizeof(mixed_head));
+    const int levels = factorize(static_cast<uint32_t>(n), h.factor);
+    if (levels > 0 || n == 1) {
+        h.levels = static_cast<uint32_t>(levels);
+        uint64_t length = static_cast<uint64_t>(n);
+        for (int i = 0; i < levels; ++i) {
+            const uint64_t p = h.factor[i];
+            const uint64_t m = length / p;
+            h.twiddles_at[i] = at;
+            at += 16 * (m - 1) * (p - 1);
+            if (p % 2 == 1) {
+                h.constants_at[i] = at;
+                at += 16 * p;
+            }
+            length = m;
+        }
+    } else {
+        const uint64_t m = chirp_size(static_cast<uint32_t>(n));
+        if (m == 0) {
+            return 0;
+        }
+        h.chirp = 1;
+        h.size = m;
+        h.chirp_at = at;
+        at += 16 * static_cast<uint64_t>(n);
+        h.spectrum_at = at;
+        at += 16 * m;
+        h.sub_at = at;
+        at += round16(complex_plan_size(static_cast<int32_t>(m), false));
+    }
+    if (at > SIZE_MAX / 2) {
+        return 0;
+    }
+    if (head) {
+        *head = h;
+    }
+    return at;
+}
+
+// One sample and the operations on it.
+#if defined(__SSE2__)
+typedef __m128d vec;
+typedef __m128d flip; // the sign bits to flip, lane by lane
+
+inline vec load(const fft_complex *x) {
+    return _mm_loadu_pd(&x->re);
+}
+inline void store(fft_complex *x, vec v) {
+    _mm_storeu_pd(&x->re, v);
+}
+inline vec add(vec a, vec b) {
+    return _mm_add_pd(a, b);
+}
+inline vec sub(vec a, vec b) {
+    return _mm_sub_pd(a, b);
+}
+inline vec mul(vec a, vec b) {
+    return _mm_mul_pd(a, b);
+}
+inline vec splat(double x) {
+    return _mm_set1_pd(x);
+}
+inline vec swap(vec a) {
+    return _mm_shuffle_pd(a, a, 1);
+}
+inline vec negate(vec a, flip f) {
+    return _mm_xor_pd(a, f);
+}
+inline vec div(vec a, vec b) {
+    return _mm_div_pd(a, b);
+}
+inline flip make_flip(bool re, bool im) {
+    return _mm_set_pd(im ? -0.0 : 0.0, re ? -0.0 : 0.0);
+}
+inline vec zero() {
+    return _mm_setzero_pd();
+}
+#else
+struct vec {
+    double re;
+    double im;
+};
+struct flip {
+    bool re;
+    bool im;
+};
+
+inline vec load(const fft_complex *x) {
+    return {x->re, x->im};
+}
+inline void store(fft_complex *x, vec v) {
+    x->re = v.re;
+    x->im = v.im;
+}
+inline vec add(vec a, vec b) {
+    return {a.re + b.re, a.im + b.im};
+}
+inline vec sub(vec a, vec b) {
+    return {a.re - b.re, a.im - b.im};
+}
+inline vec mul(vec a, vec b) {
+    return {a.re * b.re, a.im * b.im};
+}
+inline vec splat(double x) {
+    return {x, x};
+}
+inline vec swap(vec a) {
+    return {a.im, a.re};
+}
+inline vec negate(vec a, flip f) {
+    return {f.re ? -a.re : a.re, f.im ? -a.im : a.im};
+}
+inline vec div(vec a, vec b) {
+    return {a.re / b.re, a.im / b.im};
+}
+inline flip make_flip(bool re, bool im) {
+    return {re, im};
+}
+inline vec zero() {
+    return {0.0, 0.0};
+}
+#endif
+
+// The signs of one direction. The forward turn of z by (c, s) is z (c - i s):
+// (re c + im s, im c - re s), formed as z (c, c) + swap(z) (s, -s); the inverse's is z (c + i s).
+// The lane flipped in the odd butterflies' and radix 4's sums: im forward, re inverse.
+struct direction {
+    flip turn;
+    flip odd;
+    bool inverse;
+};
+
+inline direction direction_of(bool inverse) {
+    return {inverse ? make_flip(true, false) : make_flip(false, true),
+            inverse ? make_flip(true, false) : make_flip(false, true), inverse};
+}
+
+inline vec turn(vec z, const twiddle &w, const direction &d) {
+    return add(mul(z, splat(w.c)), mul(swap(z), negate(splat(w.s), d.turn)));
+}
+
+// The butterflies: y[0 .. p-1] in, the p-point transform out, in place.
+inline void radix2(vec *y) {
+    const vec a = y[0];
+    y[0] = add(a, y[1]);
+    y[1] = sub(a, y[1]);
+}
+
+inline void radix4(vec *y, const direction &d) {
+    const vec a = add(y[0], y[2]);
+    const vec b = sub(y[0], y[2]);
+    const vec c = add(y[1], y[3]);
+    const vec e = negate(swap(sub(y[1], y[3])), d.odd); // -i (y1 - y3) forward, +i inverse
+    y[0] = add(a, c);
+    y[2] = sub(a, c);
+    y[1] = add(b, e);
+    y[3] = sub(b, e);
+}
+
+// GCC cannot see that a runtime p reads only the p samples that were set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Odd p, P = p where p is known when compiled (3, 5, 7), else 0: pairs a_q = y_q + y_(p-q),
+// b_q = y_q - y_(p-q), then each pair of outputs s and p - s from sums taken in the order of q.
+template <uint32_t P>
+inline void odd(vec *y, uint32_t p_run, const twiddle *k, const direction &d) {
+    const uint32_t p = P ? P : p_run;
+    const uint32_t h = (p - 1) / 2;
+    vec a[P ? (P - 1) / 2 : (largest_butterfly - 1) / 2];
+    vec b[P ? (P - 1) / 2 : (largest_butterfly - 1) / 2];
+    for (uint32_t q = 1; q <= h; ++q) {
+        a[q - 1] = add(y[q], y[p - q]);
+        b[q - 1] = swap(sub(y[q], y[p - q]));
+    }
+    const vec y0 = y[0];
+    vec sum = y0;
+    for (uint32_t q = 1; q <= h; ++q) {
+        sum = add(sum, a[q - 1]);
+    }
+    y[0] = sum;
+    for (uint32_t s = 1; s <= h; ++s) {
+        vec u = y0;
+        uint32_t j = s;
+        vec v = mul(b[0], splat(k[j].s));
+        u = add(u, mul(a[0], splat(k[j].c)));
+        for (uint32_t q = 2; q <= h; ++q) {
+            j += s;
+            if (j >= p) {
+                j -= p;
+            }
+            u = add(u, mul(a[q - 1], splat(k[j].c)));
+            v = add(v, mul(b[q - 1], splat(k[j].s)));
+        }
+        v = negate(v, d.odd);
+        y[s] = add(u, v);
+        y[p - s] = sub(u, v);
+    }
+}
+
+// The butterfly of P (0: any odd p) on y in place.
+template <uint32_t P>
+inline void butterfly(vec *y, uint32_t p, const twiddle *k, const direction &d) {
+    if (P == 2) {
+        radix2(y);
+    } else if (P == 4) {
+        radix4(y, d);
+    } else {
+        odd<P>(y, p, k, d);
+    }
+}
+
+// Level i of the decimation in time for P, the level's factor where known when compiled (0: an
+// odd p of the table): the transform of the L samples in[0], in[stride], ... into out[0 .. L-1].
+// The p transforms of length m = L / p over the samples q, q + p, ... (q < p) go to
+// out[q m .. q m + m - 1]; then for each k the p values at k, turned by tw(q k, L) for k, q >= 1,
+// go through the butterfly to out[k], out[k + m], ... .
+void level(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t L,
+           const fft_complex *in, size_t stride, fft_complex *out, const direction &d);
+
+template <uint32_t P>
+void level_of(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t L,
+              const fft_complex *in, size_t stride, fft_complex *out, const direction &d) {
+    const uint32_t p = P ? P : h.factor[i];
+    const uint64_t m = L / p;
+    const twiddle *k_p = reinterpret_cast<const twiddle *>(table + h.constants_at[i]);
+    vec y[P ? P : largest_butterfly];
+    if (m == 1) {
+        for (uint32_t q = 0; q < p; ++q) {
+            y[q] = load(in + q * stride);
+        }
+        butterfly<P>(y, p, k_p, d);
+        for (uint32_t s = 0; s < p; ++s) {
+            store(out + s, y[s]);
+        }
+        return;
+    }
+    for (uint32_t q = 0; q < p; ++q) {
+        level(table, h, i + 1, m, in + q * stride, stride * p, out + q * m, d);
+    }
+    for (uint32_t q = 0; q < p; ++q) {
+        y[q] = load(out + q * m);
+    }
+    butterfly<P>(y, p, k_p, d);
+    for (uint32_t s = 0; s < p; ++s) {
+        store(out + s * m, y[s]);
+    }
+    const twiddle *w = reinterpret_cast<const twiddle *>(table + h.twiddles_at[i]);
+    for (uint64_t k = 1; k < m; ++k, w += p - 1) {
+        fft_complex *o = out + k;
+        y[0] = load(o);
+        for (uint32_t q = 1; q < p; ++q) {
+            y[q] = turn(load(o + q * m), w[q - 1], d);
+        }
+        butterfly<P>(y, p, k_p, d);
+        for (uint32_t s = 0; s < p; ++s) {
+            store(o + s * m, y[s]);
+        }
+    }
+}
+
+void level(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t L,
+           const fft_complex *in, size_t stride, fft_complex *out, const direction &d) {
+    switch (h.factor[i]) {
+    case 2:
+        level_of<2>(table, h, i, L, in, stride, out, d);
+        break;
+    case 3:
+        level_of<3>(table, h, i, L, in, stride, out, d);
+        break;
+    case 4:
+        level_of<4>(table, h, i, L, in, stride, out, d);
+        break;
+    case 5:
+        level_of<5>(table, h, i, L, in, stride, out, d);
+        break;
+    case 7:
+        level_of<7>(table, h, i, L, in, stride, out, d);
+        break;
+    default:
+        level_of<0>(table, h, i, L, in, stride, out, d);
+        break;
+    }
+}
+
+#pragma GCC diagnostic pop
+
+const twiddle *twiddles_at(const unsigned char *table, uint64_t at) {
+    return reinterpret_cast<const twiddle *>(table + at);
+}
+
+// The convolution's forward transform, in place: fft's bits, by the embedded plan where it
+// needs no work area, else by the plan-free transform, which gives the same.
+void sub_fft(const unsigned char *table, const mixed_head &h, fft_complex *x) {
+    const spectra_plan *sub = reinterpret_cast<const spectra_plan *>(table + h.sub_at);
+    if (sub->work == 0) {
+        complex_execute(sub, 1, x, 1, 0, x, 1, 0, nullptr);
+    } else {
+        radix2_transform(x, x, static_cast<int32_t>(h.size), 2.0, false, nullptr);
+    }
+}
+
+void chirp_line(const unsigned char *table, const mixed_head &h, int32_t n, const fft_complex *in,
+                size_t in_stride, fft_complex *out, size_t out_stride, fft_complex *x,
+                const direction &d) {
+    const size_t count = static_cast<size_t>(n);
+    const size_t m = static_cast<size_t>(h.size);
+    const twiddle *chirp = twiddles_at(table, h.chirp_at);
+    const fft_complex *g = reinterpret_cast<const fft_complex *>(table + h.spectrum_at);
+    for (size_t j = 0; j < count; ++j) {
+        store(x + j, turn(load(in + j * in_stride), chirp[j], d));
+    }
+    for (size_t j = count; j < m; ++j) {
+        store(x + j, zero());
+    }
+    sub_fft(table, h, x);
+    // conj(A) G: (A.re G.re + A.im G.im, A.re G.im - A.im G.re).
+    const flip neg_im = make_flip(false, true);
+    for (size_t k = 0; k < m; ++k) {
+        const vec a = load(x + k);
+        const vec gk = load(g + k);
+#if defined(__SSE2__)
+        const vec re = _mm_unpacklo_pd(a, a);
+        const vec im = _mm_unpackhi_pd(a, a);
+#else
+        const vec re = splat(a.re);
+        const vec im = splat(a.im);
+#endif
+        store(x + k, add(mul(re, gk), mul(im, negate(swap(gk), neg_im))));
+    }
+    sub_fft(table, h, x);
+    const vec scale = splat(static_cast<double>(n));
+    for (size_t k = 0; k < count; ++k) {
+        vec v = turn(negate(load(x + k), neg_im), chirp[k], d);
+        if (d.inverse) {
+            v = div(v, scale);
+        }
+        store(out + k * out_stride, v);
+    }
+}
+
+} // namespace
+
+size_t mixed_table_size(int32_t n) {
+    return static_cast<size_t>(layout(n, nullptr));
+}
+
+size_t mixed_work_size(int32_t n) {
+    mixed_head h;
+    if (layout(n, &h) == 0) {
+        return 0;
+    }
+    return 16 * static_cast<size_t>(h.chirp ? h.size : static_cast<uint64_t>(n));
+}
+
+void mixed_init(void *table, int32_t n, bool inverse) {
+    mixed_head h;
+    layout(n, &h);
+    unsigned char *t = static_cast<unsigned char *>(table);
+    memcpy(t, &h, sizeof h);
+    if (!h.chirp) {
+        uint64_t length = static_cast<uint64_t>(n);
+        for (uint32_t i = 0; i < h.levels; ++i) {
+            const uint64_t p = h.factor[i];
+            const uint64_t m = length / p;
+            twiddle *w = reinterpret_cast<twiddle *>(t + h.twiddles_at[i]);
+            for (uint64_t k = 1; k < m; ++k) {
+                for (uint64_t q = 1; q < p; ++q) {
+                    *w++ = unit_turn(q * k, length);
+                }
+            }
+            if (p % 2 == 1) {
+                twiddle *c = reinterpret_cast<twiddle *>(t + h.constants_at[i]);
+                for (uint64_t j = 0; j < p; ++j) {
+                    c[j] = unit_turn(j, p);
+                }
+            }
+            length = m;
+        }
+        return;
+    }
+    const uint64_t two_n = 2 * static_cast<uint64_t>(n);
+    twiddle *chirp = reinterpret_cast<twiddle *>(t + h.chirp_at);
+    for (uint64_t j = 0; j < static_cast<uint64_t>(n); ++j) {
+        chirp[j] = unit_turn(j * j % two_n, two_n);
+    }
+    complex_plan_init(t + h.sub_at, complex_plan_size(static_cast<int32_t>(h.size), false),
+                      static_cast<int32_t>(h.size), false);
+    // b: the conjugate chirp, at j and M - j; its transform B; G = conj(B) / M.
+    fft_complex *g = reinterpret_cast<fft_complex *>(t + h.spectrum_at);
+    const size_t m = static_cast<size_t>(h.size);
+    for (size_t j = 0; j < m; ++j) {
+        g[j] = {0.0, 0.0};
+    }
+    for (size_t j = 0; j < static_cast<size_t>(n); ++j) {
+        const fft_complex b = {chirp[j].c, inverse ? -chirp[j].s : chirp[j].s};
+        g[j] = b;
+        if (j > 0) {
+            g[m - j] = b;
+        }
+    }
+    sub_fft(t, h, g);
+    const double md = static_cast<double>(h.size);
+    for (size_t k = 0; k < m; ++k) {
+        g[k] = {g[k].re / md, -g[k].im / md};
+    }
+}
+
+void mixed_line(const void *table, int32_t n, bool inverse, const fft_complex *in, size_t in_stride,
+                fft_complex *out, size_t out_stride, void *work) {
+    const unsigned char *t = static_cast<const unsigned char *>(table);
+    mixed_head h;
+    memcpy(&h, t, sizeof h);
+    const direction d = direction_of(inverse);
+    fft_complex *x = static_cast<fft_complex *>(work);
+    if (h.chirp) {
+        chirp_line(t, h, n, in, in_stride, out, out_stride, x, d);
+        return;
+    }
+    const size_t count = static_cast<size_t>(n);
+    if (h.levels == 0) { // n = 1
+        const vec v = load(in);
+        store(out, inverse ? div(v, splat(1.0)) : v);
+        return;
+    }
+    // The levels write a run of n samples that must not be in: out itself where it is one and
+    // apart from in, else work, copied to out afterwards.
+    fft_complex *y = out_stride == 1 && out != in ? out : x;
+    level(t, h, 0, count, in, in_stride, y, d);
+    if (inverse) {
+        const vec scale = splat(static_cast<double>(n));
+        for (size_t k = 0; k < count; ++k) {
+            store(out + k * out_stride, div(load(y + k), scale));
+        }
+    } else if (y != out) {
+        for (size_t k = 0; k < count; ++k) {
+            memcpy(out + k * out_stride, y + k, sizeof *y);
+        }
+    }
+}

@@ -70,7 +70,8 @@ def check_n(n: Any, name: str, what: str = "n") -> int:
 def check_norm(norm: Any, name: str) -> None:
     if norm not in NORMS:
         raise ValueError(
-            f'{name}: norm = {norm!r}; it is "backward" (or None), "ortho" or "forward"'
+            f'{name}: Invalid norm value {norm!r}, should be "backward", "ortho" or "forward" '
+            f'(None is "backward")'
         )
 
 
@@ -81,7 +82,8 @@ def check_length(n: int, name: str, axis: Any, served: Callable[[int], bool], pl
     whether the transform runs on the library's plans (else the direct sums)."""
     where = f"{name}: length {n} along axis {axis}"
     if n == 0:
-        raise ValueError(f"{where}: a has no samples to transform (pass n to pad)")
+        raise ValueError(f"{name}: Invalid number of FFT data points (0) along axis {axis}: "
+                         f"a has no samples to transform (pass n to pad)")
     if served(n):
         return
     if not planned or n > INT32_MAX and n & (n - 1) != 0:

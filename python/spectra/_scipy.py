@@ -7,6 +7,8 @@ otherwise, so that scipy's own code serves the call (or, under only=True, scipy 
 - functions it does not have: the transforms with no numpy.fft name (dct, dst, fht and the
   like) and hfft2, hfftn, ihfft2, ihfftn;
 - a plan (spectra has none);
+- complex input to rfft, ihfft, rfft2 and rfftn, which scipy refuses with TypeError where
+  numpy and spectra drop the imaginary part;
 - input that is not of bool, integers, float64 or complex128 (nor an object array of
   numbers): scipy keeps single and extended precision as they are, the library computes in
   double precision only;
@@ -54,6 +56,9 @@ _MANY = {
 # precision, where scipy keeps them single.
 _EXACT_KINDS = frozenset("biu")
 _EXACT_TYPES = (np.dtype(np.float64), np.dtype(np.complex128))
+# scipy's transforms of real input, which refuse complex input where numpy's drop its
+# imaginary part.
+_REAL_INPUT = frozenset({"rfft", "ihfft", "rfft2", "rfftn"})
 _NAMES_1D = ("x", "n", "axis", "norm", "overwrite_x", "workers")
 _NAMES_ND = ("x", "s", "axes", "norm", "overwrite_x", "workers")
 
@@ -129,8 +134,8 @@ def __ua_function__(method, args, kwargs):
         if bound.pop("plan") is not None or "x" not in bound:
             return NotImplemented
         a = _exact_input(bound.pop("x"))
-        if a is None or a.ndim == 0:
-            return NotImplemented
+        if a is None or a.ndim == 0 or name in _REAL_INPUT and a.dtype.kind == "c":
+            return NotImplemented  # scipy raises TypeError for complex input there
         n = bound.pop("n")
         axis = bound.pop("axis")
         try:
@@ -165,7 +170,7 @@ def __ua_function__(method, args, kwargs):
         if bound.pop("plan") is not None or "x" not in bound:
             return NotImplemented
         a = _exact_input(bound.pop("x"))
-        if a is None or a.ndim == 0:
+        if a is None or a.ndim == 0 or name in _REAL_INPUT and a.dtype.kind == "c":
             return NotImplemented
         s, axes = bound.pop("s"), bound.pop("axes")
         if not _lengths_served(name, a, s, axes, name.startswith("irfft")):

@@ -30,6 +30,12 @@ SERVED = [
     ("irfft2", (Z[:, :33],), {}),
     ("rfftn", (R.reshape(2, 4, 64),), {"s": (2, 4, 32)}),
     ("irfftn", (), {"x": Z[:, :33], "workers": -1}),  # x by keyword
+    # Lengths that are no power of two: the library's plans of them.
+    ("fft", (Z[:, :48],), {}),
+    ("ifft", (Z, 100), {}),
+    ("irfft", (Z,), {}),  # the default n, 2 * (64 - 1)
+    ("rfft", (R[:, :45],), {"norm": "ortho"}),
+    ("fft2", (Z, (8, 48)), {}),
 ]
 
 
@@ -46,10 +52,7 @@ def test_served_with_spectra_bits(name, args, kwargs):
 
 # (what, scipy's function, its arguments, keyword arguments): not exactly spectra's.
 DECLINED = [
-    ("a length not a power of two", "fft", (Z[:, :48],), {}),
-    ("n not a power of two", "ifft", (Z, 100), {}),
-    ("irfft's default n of 2 * (m - 1)", "irfft", (Z,), {}),
-    ("s not powers of two", "fft2", (Z, (8, 48)), {}),
+    ("complex input to rfft", "rfft", (Z,), {}),
     ("complex64", "fft", (Z.astype(np.complex64),), {}),
     ("float32", "rfft", (R.astype(np.float32),), {}),
     ("long double", "fft", (R.astype(np.longdouble),), {}),
@@ -66,7 +69,7 @@ def test_declined_to_scipy(what, name, args, kwargs):
     with scipy_fft.set_backend(spectra, only=True), pytest.raises(Exception) as raised:
         method(*args, **kwargs)
     assert "BackendNotImplemented" in type(raised.value).__name__, raised.value
-    if name != "fft" or "plan" not in kwargs:
+    if "plan" not in kwargs and "complex" not in what:
         # Without only=True, scipy's own code serves it as if no backend were set.
         with scipy_fft.set_backend(spectra):
             got = method(*args, **kwargs)

@@ -127,7 +127,8 @@ def test_input_is_left_alone(name, shape, axis, with_out):
 def test_empty_input(name, shape, empty_lines):
     call = getattr(spectra, name)
     if empty_lines:
-        with pytest.raises(ValueError, match=f"{name}: length 0 along axis -1"):
+        with pytest.raises(ValueError, match=f"{name}: Invalid number of FFT data points \\(0\\) "
+                                             "along axis -1"):
             call(np.zeros(shape))
         assert call(np.zeros(shape), 4).shape == shape[:-1] + (4,)
     else:
