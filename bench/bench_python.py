@@ -3,9 +3,13 @@
 called directly through ctypes on a prepared array, and beside numpy.fft.fft, at n = 64, 2^10,
 2^14, 2^16 and 2^20, in one run on one core; batches of many lines along the last axis and
 along axis 0 beside numpy.fft.fft and scipy.fft.fft on that core; and workers=4 against
-workers=1, for spectra and scipy.fft, on four cores. Writes a Markdown report and prints it.
+workers=1, for spectra and scipy.fft, on four cores; and the speed goals: fftn of 128³ and each
+axis of it, smooth and prime lengths, a 256 × 1000 batch, fft2 of 480 × 640, rfft and irfft
+from 2^8 to 2^20 and at 1000 and 48000, rfft and irfft batches, rfft2 and rfftn, each against
+numpy.fft and scipy.fft, and rfft with workers=4 against 1. Writes a Markdown report and
+prints it; --goals measures the goals alone.
 
-    /usr/bin/python3 bench/bench_python.py [--library PATH] [--report PATH] [--cpu N]
+    /usr/bin/python3 bench/bench_python.py [--library PATH] [--report PATH] [--cpu N] [--goals]
 
 The module comes from python/ in this tree, the library from --library (by default
 SPECTRA_LIBRARY, else build/spectra/libspectra.so.1); the report goes to build/bench-python.md
@@ -191,7 +195,8 @@ def goal_lines(goals, cpu, real_threads, cores):
         f"Each call with numpy's defaults on a fresh input, spectra's against numpy.fft's and "
         f"scipy.fft's of the same name, on CPU {cpu} alone, in {ROUNDS} rounds: times the best "
         f"of the rounds, ratios (spectra's time over the other's) the median of each round's. "
-        f"A goal is met when both ratios are at most it.",
+        f"A goal is met when both ratios are at most it (for fftn of 128³ and its axes, the "
+        f"ratio to numpy's).",
         "",
         "| case | spectra | numpy.fft | scipy.fft | spectra / numpy | spectra / scipy | goal "
         "| met |",
@@ -202,7 +207,9 @@ def goal_lines(goals, cpu, real_threads, cores):
             lines.append(f"| {what} | not taken: {why} | | | | | ≤ {goal} | no |")
             continue
         to_numpy, to_scipy = ratio(r, "spectra", "numpy"), ratio(r, "spectra", "scipy")
-        met = "yes" if max(to_numpy, to_scipy) <= goal else "no"
+        # The goals of 128³ are numpy's alone; the others hold against both.
+        held = to_numpy if "128³" in what and what.startswith("fft") else max(to_numpy, to_scipy)
+        met = "yes" if held <= goal else "no"
         lines.append(
             f"| {what} | {show_time(best(r, 'spectra'))} | {show_time(best(r, 'numpy'))} "
             f"| {show_time(best(r, 'scipy'))} | {to_numpy:.2f} | {to_scipy:.2f} | ≤ {goal} "

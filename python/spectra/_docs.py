@@ -52,16 +52,17 @@ Returns
 -------
 numpy.ndarray
     The transform, complex128 and C-contiguous: `out` itself when it is
-    given. An empty array gives an empty result.
+    given. An array with no lines gives an empty result.
 
 Raises
 ------
 ValueError
     {length_error}; the length is 0 (numpy's error for empty input); `n`
-    is below 1; `norm` is none of the three; `workers` is 0; `out` has another dtype or shape, or is not
-    C-contiguous, aligned and writable{overlap}. numpy.AxisError, a
-    ValueError, when `axis` is out of range. spectra.NoAxisError,
-    both a ValueError and numpy's IndexError, when `a` is a scalar.
+    is below 1; `norm` is none of the three; `workers` is 0; `out` has
+    another dtype or shape, or is not C-contiguous, aligned and
+    writable{overlap}. numpy.AxisError, a ValueError, when `axis` is
+    out of range. spectra.NoAxisError, both a ValueError and numpy's
+    IndexError, when `a` is a scalar.
 TypeError
     `a` cannot be made complex (text, dates, objects that are not numbers),
     `out` is not a numpy.ndarray, or `n`, `axis` or `workers` is not an

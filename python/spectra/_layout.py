@@ -16,10 +16,10 @@ LINE_GROUP = 16
 def batch_layout(shape: tuple, strides: tuple, axis: int, item: int = SAMPLE_BYTES
                  ) -> tuple[int, int, int, list[int]]:
     """The lines along axis of an array of this shape and these strides (in bytes) as the
-    batched calls take them: (stride, dist, count, offsets), in elements of item bytes. Each offset starts
-    one call of count lines, line i's sample k at offset + i * dist + k * stride. The other
-    axes are merged where their strides chain (the rows of a C-ordered block are one run of
-    lines). The batch is the run of the nearest lines (the smallest dist) among those of
+    batched calls take them: (stride, dist, count, offsets), in elements of item bytes. Each
+    offset starts one call of count lines, line i's sample k at offset + i * dist + k * stride.
+    The other axes are merged where their strides chain (the rows of a C-ordered block are one
+    run of lines). The batch is the run of the nearest lines (the smallest dist) among those of
     LINE_GROUP lines or more, whose groups then read neighbouring samples together; with no
     such run, the longest. The rest are one call each."""
     stride = strides[axis] // item

@@ -17,7 +17,8 @@ otherwise, so that scipy's own code serves the call (or, under only=True, scipy 
 
 Whatever it serves runs with scipy.fft.get_workers() threads when the call gives no workers,
 so that ``with scipy.fft.set_workers(4):`` reaches it. An argument given both by position and
-by name raises TypeError, as scipy's own functions do. Whatever it serves has the bits of the spectra function of the same name.
+by name raises TypeError, as scipy's own functions do. Whatever it serves has the bits of the
+spectra function of the same name.
 """
 
 from __future__ import annotations
