@@ -293,21 +293,24 @@ def one_line(kind: Kind, x: Any, out: Any) -> Optional[np.ndarray]:
     return out
 
 
-def real_line(x: Any, out: Any) -> Optional[np.ndarray]:
-    """rfft's commonest call, one line of float64 with numpy's defaults, as one_line has it;
-    None for any other."""
-    if type(x) is not np.ndarray or x.ndim != 1 or x.dtype != F64 or out is not None:
+def real_line(x: Any, out: Any, inverse: bool) -> Optional[np.ndarray]:
+    """The commonest call of rfft (one line of float64) or irfft (one line of complex128, n
+    by default), with numpy's defaults, as one_line has it; None for any other."""
+    if type(x) is not np.ndarray or x.ndim != 1 or out is not None:
         return None
     flags = x.flags
-    n = x.shape[0]
-    if not (flags.c_contiguous and flags.aligned and real_served(n)):
+    if x.dtype != (C128 if inverse else F64) or not (flags.c_contiguous and flags.aligned):
         return None
-    plan = _plans.plan(n, _plans.REAL_FORWARD)
-    result = np.empty(n // 2 + 1, C128)
+    n = 2 * (x.shape[0] - 1) if inverse else x.shape[0]
+    if n < 1 or not real_served(n):
+        return None
+    plan = _plans.plan(n, _plans.REAL_INVERSE if inverse else _plans.REAL_FORWARD)
+    half = n // 2 + 1
+    result = np.empty(n, F64) if inverse else np.empty(half, C128)
     source = _byref(_from_buffer(x)) if flags.writeable else _c_void_p(x.ctypes.data)
     work = plan.work and _c_void_p(_plans.work_area(plan.work))
-    _bare_execute(plan.handle, 1, source, 1, n, _byref(_from_buffer(result)), 1, n // 2 + 1,
-                  work or None)
+    _bare_execute(plan.handle, 1, source, 1, half if inverse else n,
+                  _byref(_from_buffer(result)), 1, n if inverse else half, work or None)
     return result
 
 
