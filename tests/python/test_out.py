@@ -106,3 +106,20 @@ def test_memory_taken(name, shape, dtype, with_out, axis, arrays):
     )
     if with_out:
         assert result is out
+
+
+def test_plans_kept_within_their_bound():
+    # The plans of 2**20, 2**21 and 2**22, forward and inverse (8, 16 and 32 MiB each), outgrow
+    # the 64 MiB kept: the oldest go, and the lengths still transform with the bits they had.
+    from spectra import _plans
+
+    x = random_samples(2**22, seed=6)
+    want = spectra.fft(x[: 2**20])
+    for n in (2**20, 2**21, 2**22):
+        for name in ("fft", "ifft"):
+            getattr(spectra, name)(x[:n])
+            assert _plans._cached_bytes <= _plans.CACHE_BYTES, f"{_plans._cached_bytes} kept"
+    assert sum(plan.memory.nbytes for plan in _plans._cache.values()) == _plans._cached_bytes
+    assert (2**20, _plans.FORWARD) not in _plans._cache
+    assert (2**22, _plans.INVERSE) in _plans._cache
+    assert_same_bits(spectra.fft(x[: 2**20]), want, "fft of 2**20 after its plan was dropped")
