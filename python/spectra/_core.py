@@ -293,15 +293,20 @@ def one_line(kind: Kind, x: Any, out: Any) -> Optional[np.ndarray]:
     return out
 
 
-def real_line(x: Any, out: Any, inverse: bool) -> Optional[np.ndarray]:
-    """The commonest call of rfft (one line of float64) or irfft (one line of complex128, n
-    by default), with numpy's defaults, as one_line has it; None for any other."""
+def real_line(x: Any, n: Any, out: Any, inverse: bool) -> Optional[np.ndarray]:
+    """The commonest call of rfft (one line of float64) or irfft (one line of complex128), n
+    the line's own (or None), with numpy's other defaults, as one_line has it; None for any
+    other."""
     if type(x) is not np.ndarray or x.ndim != 1 or out is not None:
         return None
     flags = x.flags
     if x.dtype != (C128 if inverse else F64) or not (flags.c_contiguous and flags.aligned):
         return None
-    n = 2 * (x.shape[0] - 1) if inverse else x.shape[0]
+    own = 2 * (x.shape[0] - 1) if inverse else x.shape[0]
+    if n is None:
+        n = own
+    elif type(n) is not int or n != own:
+        return None
     if n < 1 or not real_served(n):
         return None
     plan = _plans.plan(n, _plans.REAL_INVERSE if inverse else _plans.REAL_FORWARD)

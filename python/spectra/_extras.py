@@ -81,8 +81,8 @@ def _irfft(name, x, n, axis, norm, out, workers):
 
 
 def rfft(a, n=None, axis=-1, norm=None, out=None, *, workers=None):
-    if n is None and norm is None and workers is None and type(axis) is int and axis == -1:
-        result = real_line(a, out, False)
+    if norm is None and workers is None and type(axis) is int and axis == -1:
+        result = real_line(a, n, out, False)
         if result is not None:
             return result
     x = _start("rfft", a, norm, workers, real=True)
@@ -90,8 +90,8 @@ def rfft(a, n=None, axis=-1, norm=None, out=None, *, workers=None):
 
 
 def irfft(a, n=None, axis=-1, norm=None, out=None, *, workers=None):
-    if n is None and norm is None and workers is None and type(axis) is int and axis == -1:
-        result = real_line(a, out, True)
+    if norm is None and workers is None and type(axis) is int and axis == -1:
+        result = real_line(a, n, out, True)
         if result is not None:
             return result
     x = _start("irfft", a, norm, workers)

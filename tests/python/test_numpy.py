@@ -168,6 +168,9 @@ CASES = [
     ("rfft", (16, 5), {"axis": 0, "n": 64, "norm": "forward"}),
     ("rfft", (1,), {}),
     ("irfft", (33,), {}),
+    ("irfft", (33,), {"n": 64}),  # n the default, given
+    ("irfft", (50,), {}),  # n = 98, the complex plan of 49 below the real one
+    ("rfft", (45,), {"n": 45}),  # odd n, the complex plan of 45
     ("irfft", (4, 17), {"n": 64, "norm": "forward"}),
     ("irfft", (40, 3), {"axis": 0, "n": 16, "norm": "ortho"}),
     ("irfft", (3,), {"n": 1}),
