@@ -219,11 +219,12 @@ def transform(
     )
     if kind.planned:
         # The library runs in place in out, or from a where it lies when that has out's
-        # layout, is apart from it and its lines are strided (the library gathers them in
-        # groups); contiguous lines are faster copied by numpy and turned in place.
+        # layout and is apart from it; contiguous lines of a power of two are faster copied
+        # by numpy and turned in place than gathered by the library's radix-2 walk.
         if usable and (
             a.ctypes.data == out.ctypes.data
-            or a.strides[axis] != a.itemsize and not np.may_share_memory(a, out)
+            or not (a.strides[axis] == a.itemsize and _power_of_two(length))
+            and not np.may_share_memory(a, out)
         ):
             src = a
         else:
@@ -267,16 +268,17 @@ def one_line(kind: Kind, x: Any, out: Any) -> Optional[np.ndarray]:
         return None
     plan = _planned(kind, n, kind.plan_kind)
     flags = a.flags
-    if kind.planned:
-        # Copied or converted into the result by numpy, and turned there in place: faster
-        # than the library's own gathering of a contiguous line.
+    read_where_it_lies = a.dtype == C128 and flags.c_contiguous and flags.aligned
+    if kind.planned and not (read_where_it_lies and not _power_of_two(n)):
+        # Copied or converted into the result by numpy, and turned there in place: for a
+        # power of two faster than the library's radix-2 gathering of a contiguous line.
         if out is None:
             out = a.astype(C128)
         else:
             np.copyto(out, a)
         source = target = _byref(_from_buffer(out))
-    elif a.dtype == C128 and flags.c_contiguous and flags.aligned:
-        # Read where it lies; the direct sums leave their input alone.
+    elif read_where_it_lies:
+        # Read where it lies; the library leaves its input alone.
         if out is None:
             out = np.empty(n, C128)
         elif np.may_share_memory(a, out):

@@ -88,6 +88,9 @@ ALLOCATIONS = [
     ("ifft", (1024, 64), np.float64, True, 0, 0),
     ("dft", (64, 512), np.float64, True, 0, 1),
     ("fft", (64, 512), np.float64, False, 0, 1),
+    # Lengths that are no power of two, read where they lie or converted into the result.
+    ("fft", (48, 1000), np.complex128, True, -1, 0),
+    ("ifft", (1000, 48), np.float64, False, 0, 1),
 ]
 
 
