@@ -42,8 +42,13 @@ int main(void) {
     if (!library) {
         return fail("cannot load the library", dlerror());
     }
-    static const char *const names[8] = {"fft", "ifft", "dft", "idft", "spectra_plan_size",
-                                         "spectra_plan_init", "spectra_work_size",
+    static const char *const names[8] = {"fft",
+                                         "ifft",
+                                         "dft",
+                                         "idft",
+                                         "spectra_plan_size",
+                                         "spectra_plan_init",
+                                         "spectra_work_size",
                                          "spectra_execute"};
     void *symbols[8];
     for (int i = 0; i < 8; i++) {
@@ -77,10 +82,10 @@ int main(void) {
         }
         /* Elements in and out: samples, or doubles on the real side of a real plan. */
         size_t half = (size_t)n / 2 + 1;
-        size_t in_bytes = which == 4 ? sizeof(double) * (size_t)n
+        size_t in_bytes = which == 4   ? sizeof(double) * (size_t)n
                           : which == 5 ? sizeof(fft_complex) * half
                                        : sizeof(fft_complex) * (size_t)n;
-        size_t out_bytes = which == 4 ? sizeof(fft_complex) * half
+        size_t out_bytes = which == 4   ? sizeof(fft_complex) * half
                            : which == 5 ? sizeof(double) * (size_t)n
                                         : sizeof(fft_complex) * (size_t)n;
         void *in = aligned_alloc(16, in_bytes + 16);
