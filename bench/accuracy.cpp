@@ -1,6 +1,7 @@
 // The accuracy of fft, ifft, dft and idft, of FFTW's double-precision plans and of GSL's radix-2
 // transform on the same inputs, against FFTW's long-double transform of those inputs; and the
-// round trip, the inverse of the forward transform, against the input itself. Writes one line
+// round trip, the inverse of the forward transform, against the input itself. The real plans
+// likewise, beside FFTW's double r2c and c2r against its long-double ones. Writes one line
 // per input, transform and length (see the header line it prints) for bench/accuracy.py.
 //
 // Usage: accuracy OUT.dat [DLL_OUTPUTS.bin]
@@ -330,6 +331,121 @@ bool dll_rows(const char *path) {
     return ok;
 }
 
+// The real plans (kinds 2 and 3) on n reals, and on n / 2 + 1 values back, beside FFTW's double
+// r2c and c2r plans, against FFTW's long-double r2c and c2r; the c2r input's ignored imaginary
+// parts (of value 0 and, for even n, n / 2) are 0. Rows rfft, irfft and rfft_roundtrip.
+struct real_plan {
+    std::vector<fft_complex> memory, work;
+    spectra_plan *plan;
+};
+real_plan make_real_plan(int n, int kind) {
+    real_plan p;
+    p.memory.resize(spectra_plan_size(n, kind) / sizeof(fft_complex) + 2);
+    // fft_complex vectors are 8-byte aligned: the plan starts at the first 16-byte boundary.
+    auto *at = reinterpret_cast<unsigned char *>(p.memory.data());
+    at += (16 - reinterpret_cast<std::uintptr_t>(at) % 16) % 16;
+    p.plan = spectra_plan_init(at, spectra_plan_size(n, kind), n, kind);
+    p.work.resize(p.plan ? spectra_work_size(p.plan) / sizeof(fft_complex) + 2 : 0);
+    return p;
+}
+void *work_of(real_plan &p) {
+    auto *at = reinterpret_cast<unsigned char *>(p.work.data());
+    return at + (16 - reinterpret_cast<std::uintptr_t>(at) % 16) % 16;
+}
+
+// The half transform the reference is built on: the complex plans' step-by-step reference.
+void ref_half(const fft_complex *in, fft_complex *out, int n, int inverse, void *) {
+    ref_plan_line(in, out, n, inverse);
+}
+
+error measure_reals(const std::vector<double> &y, const std::vector<long double> &ref) {
+    wide a(y.size()), b(y.size());
+    for (std::size_t j = 0; j < y.size(); j++) {
+        a[j][0] = y[j];
+        a[j][1] = 0.0L;
+        b[j][0] = ref[j];
+        b[j][1] = 0.0L;
+    }
+    return measure(a, b);
+}
+
+void real_rows(int n) {
+    real_plan f = make_real_plan(n, SPECTRA_REAL_FORWARD);
+    real_plan b = make_real_plan(n, SPECTRA_REAL_INVERSE);
+    if (f.plan == nullptr || b.plan == nullptr) {
+        return;
+    }
+    int h = n / 2 + 1;
+    const samples c = random_samples(n);
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; j++) {
+        x[static_cast<std::size_t>(j)] = c[static_cast<std::size_t>(j)].re;
+    }
+    samples X = random_samples(h);
+    X[0].im = 0.0;
+    if (n % 2 == 0) {
+        X[static_cast<std::size_t>(h - 1)].im = 0.0;
+    }
+
+    // Forward: long double and double r2c, the real plan.
+    std::vector<long double> xl(x.begin(), x.end());
+    wide ref(static_cast<std::size_t>(h));
+    fftwl_plan pl = fftwl_plan_dft_r2c_1d(n, xl.data(), ref.data(), FFTW_ESTIMATE);
+    fftwl_execute(pl);
+    fftwl_destroy_plan(pl);
+    std::vector<double> xd(x);
+    samples yd(static_cast<std::size_t>(h));
+    fftw_plan pd = fftw_plan_dft_r2c_1d(n, xd.data(), reinterpret_cast<fftw_complex *>(yd.data()),
+                                        FFTW_ESTIMATE);
+    fftw_execute(pd);
+    fftw_destroy_plan(pd);
+    samples y(static_cast<std::size_t>(h));
+    spectra_execute(f.plan, 1, x.data(), 1, n, y.data(), 1, h, work_of(f));
+    samples want(y.size());
+    ref_real_forward(x.data(), want.data(), n, ref_half, nullptr);
+    int exact = same_bits(y, want);
+    row("random", "rfft", n, measure(y, ref), measure(yd, ref), none, exact);
+
+    // Inverse: long double and double c2r divided by n, the real plan.
+    wide Xl = widen(X);
+    std::vector<long double> refi(static_cast<std::size_t>(n));
+    fftwl_plan pli = fftwl_plan_dft_c2r_1d(n, Xl.data(), refi.data(), FFTW_ESTIMATE);
+    fftwl_execute(pli);
+    fftwl_destroy_plan(pli);
+    for (auto &v : refi) {
+        v /= n;
+    }
+    samples Xd = X;
+    std::vector<double> zd(static_cast<std::size_t>(n));
+    fftw_plan pdi = fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex *>(Xd.data()), zd.data(),
+                                         FFTW_ESTIMATE);
+    fftw_execute(pdi);
+    fftw_destroy_plan(pdi);
+    for (auto &v : zd) {
+        v /= n;
+    }
+    std::vector<double> z(static_cast<std::size_t>(n));
+    spectra_execute(b.plan, 1, X.data(), 1, h, z.data(), 1, n, work_of(b));
+    std::vector<double> back_want(z.size());
+    ref_real_inverse(X.data(), back_want.data(), n, ref_half, nullptr);
+    exact = std::memcmp(z.data(), back_want.data(), sizeof z[0] * z.size()) == 0;
+    row("random", "irfft", n, measure_reals(z, refi), measure_reals(zd, refi), none, exact);
+
+    // The round trip: the inverse of the forward transform against the reals.
+    std::vector<double> back(static_cast<std::size_t>(n));
+    spectra_execute(b.plan, 1, y.data(), 1, h, back.data(), 1, n, work_of(b));
+    samples yd2 = yd;
+    std::vector<double> backd(static_cast<std::size_t>(n));
+    fftw_plan pr = fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex *>(yd2.data()),
+                                        backd.data(), FFTW_ESTIMATE);
+    fftw_execute(pr);
+    fftw_destroy_plan(pr);
+    for (auto &v : backd) {
+        v /= n;
+    }
+    row("random", "rfft_roundtrip", n, measure_reals(back, xl), measure_reals(backd, xl), none, -1);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -374,6 +490,13 @@ int main(int argc, char **argv) {
         const samples x = random_samples(n);
         row("random", "dft_reduced", n, measure(dft_reduced(x), reference(x, FFTW_FORWARD)), none,
             none, -1);
+    }
+    // The real plans, where the complex plans they build on exist.
+    for (int p = 4; p <= 22; p++) {
+        real_rows(1 << p);
+    }
+    for (int n : {1000, 1536, 4095, 44100, 48000, 65537, 1048575}) {
+        real_rows(n);
     }
     // The long-double reference against quad precision: its own error, far below the figures.
     for (int n : {1 << 10, 1 << 16, 1 << 20, 3000}) {

@@ -2,6 +2,7 @@
 # random.dat, tone.dat: n, then the rms of spectra, FFTW, GSL for fft, ifft and the round trip
 # diagnosis.dat: n, rms of the butterflies with own, exact-cos-sin, exact-angle, exact twiddles
 # direct.dat: n, rms of dft (random), dft (tone), FFTW (random), the reduced-angle sums (random)
+# plan.dat: n, rms of the plans of other lengths and of FFTW (random, forward)
 # dll.dat (only after a run with the DLL's rows): n, rms of the 32-bit spectra.dll's fft
 set terminal png size 1400,560 font ",11"
 set output out
@@ -26,6 +27,8 @@ plot dir."/random.dat" using 1:2 with linespoints pt 1 lw 2 lc rgb "dark-violet"
      "" using 1:4 with linespoints pt 3 lc rgb "blue" title "GSL radix-2", \
      "" using 1:8 with linespoints pt 4 dt 2 lc rgb "dark-violet" title "ifft(fft(x)) against x", \
      dir."/tone.dat" using 1:2 with linespoints pt 5 lc rgb "forest-green" title "fft, pure tone", \
+     dir."/plan.dat" using 1:2 with points pt 7 ps 1.3 lc rgb "red" title "plans of other lengths (mixed radix, chirp-z)", \
+     "" using 1:3 with points pt 6 ps 1.3 lc rgb "orange" title "FFTW (double) at those lengths", \
      dir."/diagnosis.dat" using 1:4 with lines dt 3 lw 2 lc rgb "gray30" title "same butterflies, angle nearest the true one", \
      "" using 1:5 with lines dt 2 lw 2 lc rgb "black" title "same butterflies, true twiddles rounded"
 set title "dft: unreduced angles (2 pi k) j / n"

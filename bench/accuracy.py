@@ -91,6 +91,40 @@ def dll_section(out, rows):
     out.append("")
 
 
+def real_section(out, rows):
+    """The real plans beside FFTW's double r2c and c2r, against its long-double ones."""
+    ns = lengths(rows, "random", "rfft")
+    if not ns:
+        return
+    r = lambda t, n, c="spectra_rms": rows[("random", t, n)][c]
+    out.append("## Real plans\n")
+    out.append("The plans of kinds `SPECTRA_REAL_FORWARD` and `SPECTRA_REAL_INVERSE` on n reals "
+               "from the random input (the real parts of the benchmarks' samples), and on "
+               "n/2 + 1 random values back (the imaginary parts the inverse ignores set to 0), "
+               "against FFTW's long-double `fftwl_plan_dft_r2c_1d` and `_c2r_1d` (the latter "
+               "divided by n), beside FFTW's double r2c and c2r plans (`FFTW_ESTIMATE`); the "
+               "round trip is the inverse plan of the forward plan's output against the reals. "
+               "The outputs are "
+               + bit_exact_note(rows, ("rfft", "irfft"))
+               + " (`ref_real_forward` and `ref_real_inverse` over the complex transforms' "
+               "references). "
+               "Even n runs the complex plan of n/2, whose error the pass after it barely adds "
+               "to; worst ratio to FFTW: "
+               + (lambda worst: f"{worst[0]:.2f}× (`{worst[1]}` at {pow2(worst[2])})")(
+                   max((r(t, n) / r(t, n, "fftw_rms"), t, n) for n in ns
+                       for t in ("rfft", "irfft")))
+               + ".\n")
+    out.append("| n | `rfft` rms | max | FFTW r2c rms | ratio | `irfft` rms | max | FFTW c2r rms "
+               "| ratio | round trip | FFTW |")
+    out.append("|---|---|---|---|---|---|---|---|---|---|---|")
+    for n in ns:
+        out.append(f"| {pow2(n)} | {e(r('rfft', n))} | {e(r('rfft', n, 'spectra_max'))} | "
+                   f"{e(r('rfft', n, 'fftw_rms'))} | "
+                   f"{r('rfft', n) / r('rfft', n, 'fftw_rms'):.2f}× | {e(r('irfft', n))} | "
+                   f"{e(r('irfft', n, 'spectra_max'))} | {e(r('irfft', n, 'fftw_rms'))} | "
+                   f"{r('irfft', n) / r('irfft', n, 'fftw_rms'):.2f}× | "
+                   f"{e(r('rfft_roundtrip', n))} | {e(r('rfft_roundtrip', n, 'fftw_rms'))} |")
+    out.append("")
 def plans_section(out, rows):
     """The complex plans of lengths that are not powers of two (rows plan and iplan)."""
     ns = lengths(rows, "random", "plan")
@@ -118,7 +152,8 @@ def plans_section(out, rows):
 def write_dat(rows, data_dir):
     """random.dat and tone.dat: n, then for fft, ifft and the round trip the rms of spectra,
     FFTW and GSL; diagnosis.dat: n and the rms of the four twiddle variants; direct.dat: n, the
-    rms of dft on random input and on the tone, FFTW's, and the reduced-angle sums'; dll.dat,
+    rms of dft on random input and on the tone, FFTW's, and the reduced-angle sums'; plan.dat: n,
+    the rms of the plans of other lengths and FFTW's; dll.dat,
     when the DLL's rows are there: n and the rms of its fft."""
     for inp in ("random", "tone"):
         with open(os.path.join(data_dir, inp + ".dat"), "w") as f:
@@ -139,6 +174,11 @@ def write_dat(rows, data_dir):
         with open(dll, "w") as f:
             for n in lengths(rows, "random", "dll_fft"):
                 f.write(f"{n} {rows[('random', 'dll_fft', n)]['spectra_rms']:.6g}\n")
+    # plan.dat: n and the rms of the plans of other lengths and FFTW's, random input, forward.
+    with open(os.path.join(data_dir, "plan.dat"), "w") as f:
+        for n in lengths(rows, "random", "plan"):
+            v = rows[("random", "plan", n)]
+            f.write(f"{n} {v['spectra_rms']:.6g} {v['fftw_rms']:.6g}\n")
     with open(os.path.join(data_dir, "direct.dat"), "w") as f:
         for n in lengths(rows, "random", "dft"):
             reduced = rows.get(("random", "dft_reduced", n), {}).get("spectra_rms", math.nan)
@@ -293,6 +333,7 @@ def main():
                        f"{e(i['spectra_rms'])} | {e(i['spectra_max'])} | {e(f['fftw_rms'])} | "
                        f"{e(f['fftw_max'])} |")
     out.append("")
+    real_section(out, rows)
     dll_section(out, rows)
     out.append("![accuracy](accuracy.png)\n")
     with open(md_out, "w") as f:

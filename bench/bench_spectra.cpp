@@ -6,6 +6,8 @@
 // at the same angles. From 2^18 on, fft once more on buffers the kernel is asked to back with
 // transparent huge pages. Batches: fft_many beside FFTW's batch plan for the same lines and
 // layout and beside a loop of single fft calls, both layouts; dft_many beside a loop of dft.
+// Real plans: the forward and inverse real plan beside the complex plan of the same n and beside
+// FFTW's measured r2c and c2r plans, single lines and batches.
 #include "inputs.h"
 #include "reference.h"
 #include "spectra.h"
@@ -334,29 +336,87 @@ void BM_dft_many_loop(benchmark::State &state) {
     });
 }
 
+// Plans of powers of two: execute of a plan made beforehand (in is left alone, so no copy is
+// needed) beside what a caller without plans pays for the same result with in kept: a fresh copy
+// of in and the plan-free call on it, both inside the clock.
+void timed_plan(benchmark::State &state, int32_t kind) {
+    const int n = static_cast<int>(state.range(0));
+    const auto input = random_samples(n);
+    std::vector<fft_complex> out(input.size());
+    const std::size_t bytes = spectra_plan_size(n, kind);
+    std::vector<unsigned char> memory(bytes + 16);
+    void *at = memory.data() + (16 - reinterpret_cast<std::uintptr_t>(memory.data()) % 16) % 16;
+    const spectra_plan *plan = spectra_plan_init(at, bytes, n, kind);
+    if (plan == nullptr) {
+        state.SkipWithError("no plan");
+        return;
+    }
+    for (auto _ : state) {
+        auto t0 = clock_type::now();
+        spectra_execute(plan, 1, input.data(), 1, n, out.data(), 1, n, nullptr);
+        auto t1 = clock_type::now();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+}
+
+void timed_copy_and_call(benchmark::State &state,
+                         void (*transform)(fft_complex *, fft_complex *, int32_t)) {
+    const int n = static_cast<int>(state.range(0));
+    const auto input = random_samples(n);
+    std::vector<fft_complex> copy(input.size()), out(input.size());
+    for (auto _ : state) {
+        auto t0 = clock_type::now();
+        std::memcpy(copy.data(), input.data(), sizeof input[0] * input.size());
+        transform(copy.data(), out.data(), n);
+        auto t1 = clock_type::now();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+}
+
+void BM_fft_plan(benchmark::State &state) {
+    timed_plan(state, SPECTRA_FORWARD);
+}
+void BM_ifft_plan(benchmark::State &state) {
+    timed_plan(state, SPECTRA_INVERSE);
+}
+void BM_fft_copy_and_call(benchmark::State &state) {
+    timed_copy_and_call(state, fft);
+}
+void BM_ifft_copy_and_call(benchmark::State &state) {
+    timed_copy_and_call(state, ifft);
+}
+
 // Real plans, made beforehand, out of place, the input kept: the real plan of n beside the
 // complex plan of the same n on the same reals (imaginary parts 0) and beside FFTW's measured
 // r2c and c2r plans (c2r told to preserve its input, as the real plan does).
+// Plans, work areas and samples all from FFTW's allocator, as the batch rows have them, so that
+// every contender sees the same alignment (the kernels' time depends on it).
 struct spectra_plan_memory {
-    std::vector<std::uint64_t> memory, work;
+    fftw_array memory, work;
     spectra_plan *plan = nullptr;
 };
 spectra_plan_memory plan_of(int n, int kind) {
     spectra_plan_memory p;
-    p.memory.resize(spectra_plan_size(n, kind) / 8 + 1);
-    p.plan = spectra_plan_init(p.memory.data(), p.memory.size() * 8, n, kind);
-    p.work.resize(spectra_work_size(p.plan) / 8 + 1);
+    const std::size_t bytes = spectra_plan_size(n, kind);
+    p.memory = fftw_samples(bytes / sizeof(fftw_complex) + 1);
+    p.plan = spectra_plan_init(p.memory.get(), bytes, n, kind);
+    p.work = fftw_samples(spectra_work_size(p.plan) / sizeof(fftw_complex) + 1);
     return p;
 }
 
-// count lines of n reals end to end, from the benchmarks' samples.
-std::vector<double> real_samples(int n, int count = 1) {
+// count lines of n reals end to end, from the benchmarks' samples, in an array of FFTW's.
+fftw_array real_samples(int n, int count = 1) {
     const auto c = random_samples(n * count);
-    std::vector<double> x(c.size());
+    fftw_array a = fftw_samples(c.size() / 2 + 1);
+    double *x = reinterpret_cast<double *>(a.get());
     for (std::size_t j = 0; j < c.size(); j++) {
         x[j] = c[j].re;
     }
-    return x;
+    return a;
 }
 
 // Times the plan on count lines end to end: reals to n / 2 + 1 values (forward) or back.
@@ -369,18 +429,21 @@ void real_plan_run(benchmark::State &state, int kind) {
         state.SkipWithError("no real plan of this length");
         return;
     }
-    const auto reals = real_samples(n, count);
+    fftw_array reals = real_samples(n, count);
     const auto values = random_samples(h * count);
-    std::vector<double> x(reals);
-    std::vector<fft_complex> X(values);
+    fftw_array spectrum = fftw_samples(values.size());
+    std::memcpy(static_cast<void *>(spectrum.get()), values.data(),
+                sizeof values[0] * values.size());
+    double *x = reinterpret_cast<double *>(reals.get());
+    auto *X = reinterpret_cast<fft_complex *>(spectrum.get());
     for (auto _ : state) {
         if (kind == SPECTRA_REAL_FORWARD) {
-            spectra_execute(p.plan, count, x.data(), 1, n, X.data(), 1, h, p.work.data());
+            spectra_execute(p.plan, count, x, 1, n, X, 1, h, p.work.get());
         } else {
-            spectra_execute(p.plan, count, X.data(), 1, h, x.data(), 1, n, p.work.data());
+            spectra_execute(p.plan, count, X, 1, h, x, 1, n, p.work.get());
         }
-        benchmark::DoNotOptimize(x.data());
-        benchmark::DoNotOptimize(X.data());
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(X);
         benchmark::ClobberMemory();
     }
 }
@@ -399,16 +462,59 @@ void real_as_complex_run(benchmark::State &state, int kind) {
         state.SkipWithError("no complex plan of this length");
         return;
     }
-    const auto reals = real_samples(n);
-    std::vector<fft_complex> in(static_cast<std::size_t>(n)), out(in.size());
+    fftw_array reals = real_samples(n);
+    fftw_array in = fftw_samples(static_cast<std::size_t>(n));
+    fftw_array out = fftw_samples(static_cast<std::size_t>(n));
     for (int j = 0; j < n; j++) {
-        in[static_cast<std::size_t>(j)] = {reals[static_cast<std::size_t>(j)], 0.0};
+        in[static_cast<std::size_t>(j)][0] = reinterpret_cast<double *>(reals.get())[j];
     }
+    auto *a = reinterpret_cast<fft_complex *>(in.get());
+    auto *b = reinterpret_cast<fft_complex *>(out.get());
     for (auto _ : state) {
-        spectra_execute(p.plan, 1, in.data(), 1, n, out.data(), 1, n, p.work.data());
-        benchmark::DoNotOptimize(out.data());
+        spectra_execute(p.plan, 1, a, 1, n, b, 1, n, p.work.get());
+        benchmark::DoNotOptimize(b);
         benchmark::ClobberMemory();
     }
+}
+void BM_rfft_plan_complex(benchmark::State &state) {
+    real_as_complex_run(state, SPECTRA_FORWARD);
+}
+void BM_irfft_plan_complex(benchmark::State &state) {
+    real_as_complex_run(state, SPECTRA_INVERSE);
+}
+
+// FFTW's measured r2c or c2r plan on count lines end to end.
+void real_fftw_run(benchmark::State &state, bool inverse) {
+    int n = static_cast<int>(state.range(0));
+    int count = state.range(1) > 0 ? static_cast<int>(state.range(1)) : 1;
+    int h = n / 2 + 1;
+    std::size_t reals = static_cast<std::size_t>(n) * static_cast<std::size_t>(count);
+    std::size_t values = static_cast<std::size_t>(h) * static_cast<std::size_t>(count);
+    double *x = fftw_alloc_real(reals);
+    fftw_complex *X = fftw_alloc_complex(values);
+    fftw_plan plan = inverse ? fftw_plan_many_dft_c2r(1, &n, count, X, nullptr, 1, h, x, nullptr, 1,
+                                                      n, FFTW_MEASURE | FFTW_PRESERVE_INPUT)
+                             : fftw_plan_many_dft_r2c(1, &n, count, x, nullptr, 1, n, X, nullptr, 1,
+                                                      h, FFTW_MEASURE);
+    const fftw_array r = real_samples(n, count);
+    const auto v = random_samples(static_cast<int>(values));
+    std::memcpy(x, r.get(), sizeof(double) * reals);
+    std::memcpy(static_cast<void *>(X), v.data(), sizeof(fftw_complex) * values);
+    for (auto _ : state) {
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(X);
+        benchmark::ClobberMemory();
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(x);
+    fftw_free(X);
+}
+void BM_rfft_fftw_measure(benchmark::State &state) {
+    real_fftw_run(state, false);
+}
+void BM_irfft_fftw_measure(benchmark::State &state) {
+    real_fftw_run(state, true);
 }
 
 // Complex plans of lengths that are not powers of two: spectra_execute on one line out of place,
@@ -433,47 +539,6 @@ void plan_run(benchmark::State &state, int kind) {
         benchmark::ClobberMemory();
     }
 }
-void BM_rfft_plan_complex(benchmark::State &state) {
-    real_as_complex_run(state, SPECTRA_FORWARD);
-}
-void BM_irfft_plan_complex(benchmark::State &state) {
-    real_as_complex_run(state, SPECTRA_INVERSE);
-}
-
-// FFTW's measured r2c or c2r plan on count lines end to end.
-void real_fftw_run(benchmark::State &state, bool inverse) {
-    int n = static_cast<int>(state.range(0));
-    int count = state.range(1) > 0 ? static_cast<int>(state.range(1)) : 1;
-    int h = n / 2 + 1;
-    std::size_t reals = static_cast<std::size_t>(n) * static_cast<std::size_t>(count);
-    std::size_t values = static_cast<std::size_t>(h) * static_cast<std::size_t>(count);
-    double *x = fftw_alloc_real(reals);
-    fftw_complex *X = fftw_alloc_complex(values);
-    fftw_plan plan = inverse ? fftw_plan_many_dft_c2r(1, &n, count, X, nullptr, 1, h, x, nullptr, 1,
-                                                      n, FFTW_MEASURE | FFTW_PRESERVE_INPUT)
-                             : fftw_plan_many_dft_r2c(1, &n, count, x, nullptr, 1, n, X, nullptr, 1,
-                                                      h, FFTW_MEASURE);
-    const auto r = real_samples(n, count);
-    const auto v = random_samples(static_cast<int>(values));
-    std::memcpy(x, r.data(), sizeof(double) * reals);
-    std::memcpy(static_cast<void *>(X), v.data(), sizeof(fftw_complex) * values);
-    for (auto _ : state) {
-        fftw_execute(plan);
-        benchmark::DoNotOptimize(x);
-        benchmark::DoNotOptimize(X);
-        benchmark::ClobberMemory();
-    }
-    fftw_destroy_plan(plan);
-    fftw_free(x);
-    fftw_free(X);
-}
-void BM_rfft_fftw_measure(benchmark::State &state) {
-    real_fftw_run(state, false);
-}
-void BM_irfft_fftw_measure(benchmark::State &state) {
-    real_fftw_run(state, true);
-}
-
 void BM_plan_forward(benchmark::State &state) {
     plan_run(state, SPECTRA_FORWARD);
 }
@@ -534,6 +599,20 @@ int main(int argc, char **argv) {
             }
         }
     }
+    // Plans beside the copy and the plan-free call, side by side at each size.
+    const entry plan_rows[4] = {{"BM_fft_plan", BM_fft_plan, true, true},
+                                {"BM_fft_copy_and_call", BM_fft_copy_and_call, true, true},
+                                {"BM_ifft_plan", BM_ifft_plan, true, true},
+                                {"BM_ifft_copy_and_call", BM_ifft_copy_and_call, true, true}};
+    for (int p = 6; p <= 16; p++) {
+        for (const auto &e : plan_rows) {
+            benchmark::RegisterBenchmark(e.name, e.fn)
+                ->Arg(1 << p)
+                ->MinTime(0.1)
+                ->UseManualTime()
+                ->Repetitions(repeat);
+        }
+    }
     const entry direct_rows[4] = {{"BM_dft", BM_dft, false, true},
                                   {"BM_dft_floor", BM_dft_floor, false, true},
                                   {"BM_idft", BM_idft, false, true},
@@ -581,10 +660,10 @@ int main(int argc, char **argv) {
                                     {"BM_irfft_plan_complex", BM_irfft_plan_complex, false, true},
                                     {"BM_irfft_fftw_measure", BM_irfft_fftw_measure, false, true}}};
     for (const auto &family : real_rows) {
-        for (int p = 8; p <= 20; p += 2) {
+        for (int n : {1 << 8, 1 << 10, 1 << 12, 1 << 14, 1 << 16, 1 << 18, 1 << 20, 1000, 48000}) {
             for (const auto &e : family) {
                 benchmark::RegisterBenchmark(e.name, e.fn)
-                    ->Args({1 << p, 0})
+                    ->Args({n, 0})
                     ->MinTime(0.1)
                     ->Repetitions(repeat);
             }

@@ -315,6 +315,102 @@ def windows_section(out, summary, win, ctx, data_dir):
                                      f"its floor at every length"))
 
 
+def plan_section(out, summary, sp):
+    """Plans of powers of two, made beforehand, beside a fresh copy plus the plan-free call."""
+    for t in ("fft", "ifft"):
+        ns = sorted(n for (name, n) in sp if name == f"BM_{t}_plan" and n)
+        if not ns:
+            continue
+        if t == "fft":
+            out.append("## Plans of powers of two\n")
+            out.append("`spectra_execute` of a plan made beforehand (one line, `out` apart from "
+                       "`in`, which it leaves as it was) beside what a caller without plans pays "
+                       "for the same result with `in` kept: a fresh copy of `in` and the "
+                       "plan-free call on it, both inside the clock. The bits are the same "
+                       "(tests/spectra/plan_test.cpp).\n")
+        out.append(f"| n | plan of `{t}` | copy + `{t}` | plan / copy + call |")
+        out.append("|---|---|---|---|")
+        bound = Bound(0.6)
+        for n in ns:
+            a, b = sp.get((f"BM_{t}_plan", n)), sp.get((f"BM_{t}_copy_and_call", n))
+            out.append(f"| {pow2(n)} | {fmt(a)} | {fmt(b)} | {ratio(a, b)} |")
+            if 1 << 6 <= n <= 1 << 14:
+                bound.add(n, a, b)
+        out.append("")
+        summary.append(bound.row(f"plan of `{t}` at most 0.6× a fresh copy plus `{t}`, "
+                                 "2^6 ≤ n ≤ 2^14"))
+
+
+def real_section(out, summary, sp):
+    """The real plans beside the complex plan of the same n and FFTW's measured r2c and c2r."""
+    ns = sorted(k[0] for (name, k) in sp if name == "BM_rfft_plan" and k and k[1] == 0)
+    if not ns:
+        return
+    out.append("## Real plans\n")
+    out.append("`spectra_execute` of a real plan made beforehand (kinds `SPECTRA_REAL_FORWARD` and "
+               "`SPECTRA_REAL_INVERSE`), out of place, the input kept, beside the complex plan of "
+               "the same n on the same reals as complex samples and beside FFTW's measured r2c and "
+               "c2r plans (`FFTW_MEASURE`; c2r with `FFTW_PRESERVE_INPUT`, as the real plan keeps "
+               "its input); every array from FFTW's allocator. Then batches of lines end to end "
+               "beside FFTW's batch plan (`fftw_plan_many_dft_r2c`, `_c2r`). The fastest of three "
+               "repetitions; each × column is the real plan divided by the figure to its left.\n")
+    out.append("| n | lines | `rfft` plan | complex plan | × | FFTW r2c | × | `irfft` plan | "
+               "complex plan | × | FFTW c2r | × |")
+    out.append("|---|---|---|---|---|---|---|---|---|---|---|---|")
+    bounds = {"complex": Bound(0.6), "fftw": Bound(1.5)}
+    keys = [(n, 0) for n in ns] + sorted(k for (name, k) in sp
+                                          if name == "BM_rfft_plan" and k and k[1] > 0)
+    for key in keys:
+        cells = [pow2(key[0]), str(max(key[1], 1))]
+        for t in ("rfft", "irfft"):
+            a = sp.get((f"BM_{t}_plan", key))
+            c = sp.get((f"BM_{t}_plan_complex", key))
+            f = sp.get((f"BM_{t}_fftw_measure", key))
+            cells += [fmt(a), fmt(c), ratio(a, c), fmt(f), ratio(a, f)]
+            if key[1] == 0 and key[0] & (key[0] - 1) == 0:
+                bounds["complex"].add(key[0], a, c)
+                bounds["fftw"].add(key[0], a, f)
+        out.append("| " + " | ".join(cells) + " |")
+    out.append("")
+    summary.append(bounds["complex"].row("real plans (r2c and c2r): at most 0.6× the complex plan "
+                                         "of the same n, 2^8 to 2^20"))
+    summary.append(bounds["fftw"].row("real plans (r2c and c2r): at most 1.5× FFTW's measured "
+                                      "plan, 2^8 to 2^20"))
+
+
+def other_plan_section(out, summary, sp):
+    """Complex plans of lengths that are not powers of two beside FFTW's measured plan."""
+    smooth = (1000, 1080, 1536, 4095, 44100, 48000)
+    primes = (1009, 10007)
+    ns = [n for n in smooth + primes if sp.get(("BM_plan_forward", n))]
+    if not ns:
+        return
+    out.append("## Plans of other lengths\n")
+    out.append("`spectra_execute` of a plan made beforehand (one line, `out` apart from `in`) beside "
+               "FFTW's measured plan of the same line (`FFTW_MEASURE`, out of place, execute "
+               "only), side by side in one run: smooth lengths by mixed radix, the primes by the "
+               "chirp-z over power-of-two plans. The inverse divides every value by n, which FFTW's "
+               "unscaled backward transform does not.\n")
+    out.append("| n | forward | FFTW | × | inverse | FFTW backward | × |")
+    out.append("|---|---|---|---|---|---|---|")
+    bounds = {(t, kind): Bound(2.0 if kind == "smooth" else 3.0)
+              for t in ("forward", "inverse") for kind in ("smooth", "primes")}
+    for n in ns:
+        kind = "smooth" if n in smooth else "primes"
+        a, b = sp.get(("BM_plan_forward", n)), sp.get(("BM_fft_fftw_measure", n))
+        c, d = sp.get(("BM_plan_inverse", n)), sp.get(("BM_ifft_fftw_measure", n))
+        out.append(f"| {n} | {fmt(a)} | {fmt(b)} | {ratio(a, b)} | {fmt(c)} | {fmt(d)} | "
+                   f"{ratio(c, d)} |")
+        bounds[("forward", kind)].add(n, a, b)
+        bounds[("inverse", kind)].add(n, c, d)
+    out.append("")
+    for t in ("forward", "inverse"):
+        summary.append(bounds[(t, "smooth")].row(
+            f"plan {t}, smooth lengths, at most 2× FFTW's measured plan", str))
+        summary.append(bounds[(t, "primes")].row(
+            f"plan {t}, primes 1009 and 10007, at most 3× FFTW's measured plan", str))
+
+
 def main():
     spectra_json, scriptrun_json, md_out, data_dir = sys.argv[1:5]
     windows_jsons = [p for p in sys.argv[5:] if os.path.exists(p)]
@@ -364,6 +460,9 @@ def main():
             hugepage_section(out, sp)
     direct_section(out, summary, sp, "## `dft` and `idft`\n")
     batch_section(out, summary, sp, data_dir)
+    plan_section(out, summary, sp)
+    other_plan_section(out, summary, sp)
+    real_section(out, summary, sp)
     for w, wctx in wins:
         if w:
             windows_section(out, summary, w, wctx, data_dir)

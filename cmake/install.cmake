@@ -1,6 +1,6 @@
 # Install tree, in five parts that are also the five Debian packages (debian/*.install):
 #
-#   lib    (libspectra1)    lib/libspectra.so.1.1.0 (SONAME libspectra.so.1), lib/libspectra.so.1
+#   lib    (libspectra1)    lib/libspectra.so.1.2.0 (SONAME libspectra.so.1), lib/libspectra.so.1
 #   dev    (libspectra-dev) include/spectra.h, lib/libspectra.so, lib/pkgconfig/spectra.pc,
 #                           lib/cmake/spectra/, share/man/man3/spectra.3.gz and one link per
 #                           exported function (fft.3.gz -> spectra.3.gz, ...)

@@ -45,8 +45,16 @@ void copy_line(const batch &b, int32_t i) {
     }
 }
 
-// The butterfly stages of a group of lines end to end, n >= 16.
+// The butterfly stages of a group of lines end to end; below 16 samples, too few for the walk,
+// line by line.
 void stages_of_lines(const line_group &lines, const batch &b) {
+    if (b.n < 16) {
+        for (int32_t i = 0; i < lines.lines && b.n >= 2; ++i) {
+            radix2_stages_portable(lines.x + static_cast<size_t>(i) * lines.dist, b.n, b.bits,
+                                   b.step, b.table);
+        }
+        return;
+    }
 #if defined(SPECTRA_AVX)
     if (use_avx()) {
         radix2_lines_avx(lines, b.n, b.bits, b.step, b.table);
@@ -54,6 +62,17 @@ void stages_of_lines(const line_group &lines, const batch &b) {
     }
 #endif
     radix2_lines_portable(lines, b.n, b.bits, b.step, b.table);
+}
+
+// The stages of one line of n >= from_in_min samples from `from` into x.
+void stages_from(const fft_complex *from, fft_complex *x, const batch &b) {
+#if defined(SPECTRA_AVX)
+    if (use_avx()) {
+        radix2_stages_from_avx(from, x, b.n, b.bits, b.step, b.table);
+        return;
+    }
+#endif
+    radix2_stages_from_portable(from, x, b.n, b.bits, b.step, b.table);
 }
 
 // Longer lines end to end in out (stride 1), a group at a time: copied to out, turned, then each
@@ -214,8 +233,9 @@ void radix2_many(const fft_complex *in, lines_layout in_lay, fft_complex *out, l
                   scale, table};
     const bool separate =
         in != out || in_lay.stride != out_lay.stride || in_lay.dist != out_lay.dist;
-    const radix2_path path = radix2_path_of({n, count, out_lay.stride, out_lay.dist, false,
-                                             separate, reinterpret_cast<uintptr_t>(out)});
+    const radix2_path path =
+        radix2_path_of({n, count, out_lay.stride, out_lay.dist, false, separate,
+                        reinterpret_cast<uintptr_t>(out), in_lay.stride});
     switch (path.route) {
     case route_short_lines:
         if (path.stream) {
@@ -226,7 +246,12 @@ void radix2_many(const fft_complex *in, lines_layout in_lay, fft_complex *out, l
         }
         break;
     case route_lines:
-        lines_end_to_end(b);
+        if (path.from_in && in != out) {
+            stages_from(in, out, b);
+            radix2_reorder(out, out, n, b.bits, scale);
+        } else {
+            lines_end_to_end(b);
+        }
         break;
     case route_interleaved:
         lines_interleaved(b);

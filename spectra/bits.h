@@ -125,8 +125,9 @@ static inline bool stream_to(uintptr_t out, size_t bytes, bool separate) {
 // Which path a radix-2 transform of lines takes. A single call (fft, ifft) turns its line in
 // `in`, which keeps the unscaled result, and reorders it to out. A batch copies its lines to out
 // and turns them there: short lines end to end go through a buffer as rows (the transpose), longer
-// ones end to end a group at a time, each reordered in place; interleaved lines (stride count,
-// dist 1) as whole rows; anything else sample by sample.
+// ones end to end a group at a time, each reordered in place, and so does a lone line of any
+// length (through the rows buffer it would be turned beside a row of padding); interleaved lines
+// (stride count, dist 1) as whole rows; anything else sample by sample.
 enum radix2_route : int32_t {
     route_single,
     route_short_lines,
@@ -145,6 +146,7 @@ struct path_query {
     bool single;
     bool separate;
     uintptr_t out;
+    size_t in_stride = 1;
 };
 
 // The path: the route, whether out is streamed, and how each line is reordered where the route
@@ -155,24 +157,31 @@ struct radix2_path {
     bool stream;
     bool tiles;
     bool wide_tiles;
+    bool from_in; // a lone line's first stages read in and write out: no copy of it first
 };
 
 inline constexpr int32_t short_line = 256;   // the longest line that goes through the rows buffer
 inline constexpr int32_t tile_bits = 4;      // a tile is 2^tile_bits rows of as many samples
 inline constexpr int32_t wide_tile_bits = 5; // the wide tiles, 512-byte rows
 inline constexpr int32_t tile_wide_from = 1 << 19; // samples, 8 MiB, as the streaming policy's
+// A lone line from this long (the first pass is then three stages over the whole line) up to
+// from_in_max is turned from in; a longer one is copied first, which measured faster.
+inline constexpr int32_t from_in_min = 128;
+inline constexpr int32_t from_in_max = 1 << 14;
 
 static inline radix2_path radix2_path_of(const path_query &q) {
     const size_t sample = sizeof(fft_complex);
     const int32_t bits = radix2_bits(q.n);
-    radix2_path p{route_strided, false, false, false};
-    if (q.single || (q.stride == 1 && q.n > short_line)) {
+    radix2_path p{route_strided, false, false, false, false};
+    if (q.single || (q.stride == 1 && (q.n > short_line || q.count == 1))) {
         p.route = q.single ? route_single : route_lines;
         p.tiles = bits >= 2 * tile_bits;
         p.wide_tiles = p.tiles && q.n >= tile_wide_from;
         // A batch reorders each line in place, which is never streamed.
         p.stream = q.single && p.wide_tiles &&
                    stream_to(q.out, static_cast<size_t>(q.n) * sample, q.separate);
+        p.from_in = !q.single && q.count == 1 && q.separate && q.in_stride == 1 &&
+                    q.n >= from_in_min && q.n <= from_in_max;
     } else if (q.stride == 1) {
         p.route = route_short_lines;
         p.stream = stream_to(

@@ -19,7 +19,7 @@ constexpr int32_t round_size = 8;
 
 // The running sums of a row are held as (S_im, S_re). A term is formed from a = swap(x) * (c, c)
 // = (im*c, re*c) and b = x * (s, s) = (re*s, im*s) by one subtract-and-add, lane by lane
-// im*c - re*s and re*c + im*s: the very products, in the very order, of the scalar steps.
+// im*c - re*s and re*c + im*s: the very products, in the very order, of accumulate (bits.h).
 inline __m128d add_two_terms(const fft_complex *x, const twiddle *w, __m128d sums) {
     const __m256d xs = _mm256_loadu_pd(&x->re);
     const __m256d ws = _mm256_load_pd(&w->c);
@@ -48,6 +48,7 @@ __m128d row_sums(const fft_complex *in, int32_t n, double turn, double divisor) 
     const __m256d divisors = _mm256_set1_pd(divisor);
     // j as doubles, four lanes counted in steps of four: exact for every count up to 2^31.
     __m256d index = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    // Lane by lane the angle of direct_angle (bits.h): (turn * j) times 1/n, or divided by n.
     auto four_angles = [&](double *to) {
         const __m256d product = _mm256_mul_pd(turns, index);
         _mm256_store_pd(to, by_reciprocal ? _mm256_mul_pd(product, divisors)

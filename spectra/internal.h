@@ -95,6 +95,14 @@ void radix2_lines_avx(const line_group &lines, int32_t n, int32_t bits, double s
 void radix2_rows_avx(const row_block &rows, int32_t n, int32_t bits, double step,
                      const twiddle *table);
 #endif
+// The stages of one line of n >= 128 samples read from `from` and turned in x: the same as
+// copying from to x and turning x there.
+void radix2_stages_from_portable(const fft_complex *from, fft_complex *x, int32_t n, int32_t bits,
+                                 double step, const twiddle *table);
+#if defined(SPECTRA_AVX)
+void radix2_stages_from_avx(const fft_complex *from, fft_complex *x, int32_t n, int32_t bits,
+                            double step, const twiddle *table);
+#endif
 void radix2_fill_table(twiddle *table, int32_t n, int32_t bits, double step);
 void radix2_reorder(fft_complex *in, fft_complex *out, int32_t n, int32_t bits, bool scale);
 // The whole transform of a power of two n >= 1 in `in`, delivered to out: factor is 2.0 (fft) or

@@ -1,10 +1,13 @@
-// Lengths that are not powers of two: mixed radix over the factors 4, 2 and the odd primes up to
+// Lengths that are not powers of two: mixed radix over the factors 2, 4 and the odd primes up to
 // 61, else a chirp-z over a power-of-two convolution whose transforms are fft's. Every angle's
 // cosine and sine is worked out when the plan is made (unit_turn), and the steps of a line are
 // those of docs/spectra.md to the bit; see there for why each is as it is.
 //
-// One sample is one SSE2 register (re, im) where the processor has SSE2, else two doubles; each
-// lane of every operation rounds as the scalar formula does, and no fused multiply-add is formed.
+// One sample is one SSE2 register (re, im) where the processor has SSE2, else two doubles; where
+// it has AVX the combine steps of 2, 3, 4, 5 and 7 take two samples to a register (mixed_avx.cpp).
+// Each lane of every operation rounds as the scalar formula does, and no fused multiply-add is
+// formed, so every kernel set gives the same bits.
+#include "mixed.h"
 #include "plan.h"
 
 #include <string.h>
@@ -15,9 +18,7 @@
 
 namespace {
 
-// Odd primes up to this are butterflies of their own; a larger prime factor sends the whole
-// length to the chirp-z.
-constexpr uint32_t largest_butterfly = 61;
+constexpr uint32_t largest_butterfly = mixed_largest_butterfly;
 constexpr int max_levels = 32;
 
 // The head of the table. Offsets are bytes from the table's start.
@@ -25,7 +26,10 @@ struct mixed_head {
     uint32_t chirp;  // 0: mixed radix, 1: chirp-z
     uint32_t levels; // mixed radix: the number of factors
     uint32_t factor[max_levels];
-    uint64_t twiddles_at[max_levels];  // level i: tw(q k, L_i), k = 1 .. m - 1, q = 1 .. p - 1
+    // Level i: for q = 1 .. p - 1, the vectors (c, c) of tw(q k, L_i) for k = 0 .. m - 1, then
+    // their (s, -s) forward or (-s, s) inverse: a turn is z (c, c) + swap(z) (s, -s), whose lanes
+    // round as the scalar formulas (negation is exact).
+    uint64_t twiddles_at[max_levels];
     uint64_t constants_at[max_levels]; // level i, odd p: tw(j, p), j = 0 .. p - 1
     uint64_t size;                     // chirp-z: the convolution's length M
     uint64_t chirp_at;                 // tw(j^2 mod 2n, 2n), j = 0 .. n - 1
@@ -61,17 +65,24 @@ twiddle unit_turn(uint64_t j, uint64_t L) {
     }
 }
 
-// Factors in the order the levels take them: 4s, at most one 2, then the odd primes ascending.
+// Factors in the order the levels take them: a 2 when n holds an odd power of two, the odd
+// primes ascending, then the 4s, so that the last levels, the most numerous and smallest
+// sub-transforms, are radix 4, which needs no constants.
 // Returns the count, or 0 when a prime factor is above largest_butterfly.
 int factorize(uint32_t n, uint32_t *factor) {
     int count = 0;
-    while (n % 4 == 0) {
-        factor[count++] = 4;
-        n /= 4;
+    uint32_t twos = 0;
+    for (uint32_t v = n; v % 2 == 0; v /= 2) {
+        ++twos;
     }
-    if (n % 2 == 0) {
+    if (twos % 2 == 1) {
         factor[count++] = 2;
         n /= 2;
+    }
+    uint32_t fours = 0;
+    while (n % 4 == 0) {
+        ++fours;
+        n /= 4;
     }
     for (uint32_t p = 3; n > 1; p += 2) {
         if (p > largest_butterfly) {
@@ -81,6 +92,9 @@ int factorize(uint32_t n, uint32_t *factor) {
             factor[count++] = p;
             n /= p;
         }
+    }
+    for (uint32_t i = 0; i < fours; ++i) {
+        factor[count++] = 4;
     }
     return count;
 }
@@ -112,7 +126,7 @@ uint64_t layout(int32_t n, mixed_head *head) {
             const uint64_t p = h.factor[i];
             const uint64_t m = length / p;
             h.twiddles_at[i] = at;
-            at += 16 * (m - 1) * (p - 1);
+            at += 32 * m * (p - 1);
             if (p % 2 == 1) {
                 h.constants_at[i] = at;
                 at += 16 * p;
@@ -226,6 +240,16 @@ inline vec zero() {
 }
 #endif
 
+} // namespace
+
+template <> inline vec splat_of<vec>(double x) {
+    return splat(x);
+}
+
+#include "mixed_kernels.h"
+
+namespace {
+
 // The signs of one direction. The forward turn of z by (c, s) is z (c - i s):
 // (re c + im s, im c - re s), formed as z (c, c) + swap(z) (s, -s); the inverse's is z (c + i s).
 // The lane flipped in the odd butterflies' and radix 4's sums: im forward, re inverse.
@@ -244,77 +268,6 @@ inline vec turn(vec z, const twiddle &w, const direction &d) {
     return add(mul(z, splat(w.c)), mul(swap(z), negate(splat(w.s), d.turn)));
 }
 
-// The butterflies: y[0 .. p-1] in, the p-point transform out, in place.
-inline void radix2(vec *y) {
-    const vec a = y[0];
-    y[0] = add(a, y[1]);
-    y[1] = sub(a, y[1]);
-}
-
-inline void radix4(vec *y, const direction &d) {
-    const vec a = add(y[0], y[2]);
-    const vec b = sub(y[0], y[2]);
-    const vec c = add(y[1], y[3]);
-    const vec e = negate(swap(sub(y[1], y[3])), d.odd); // -i (y1 - y3) forward, +i inverse
-    y[0] = add(a, c);
-    y[2] = sub(a, c);
-    y[1] = add(b, e);
-    y[3] = sub(b, e);
-}
-
-// GCC cannot see that a runtime p reads only the p samples that were set.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-// Odd p, P = p where p is known when compiled (3, 5, 7), else 0: pairs a_q = y_q + y_(p-q),
-// b_q = y_q - y_(p-q), then each pair of outputs s and p - s from sums taken in the order of q.
-template <uint32_t P>
-inline void odd(vec *y, uint32_t p_run, const twiddle *k, const direction &d) {
-    const uint32_t p = P ? P : p_run;
-    const uint32_t h = (p - 1) / 2;
-    vec a[P ? (P - 1) / 2 : (largest_butterfly - 1) / 2];
-    vec b[P ? (P - 1) / 2 : (largest_butterfly - 1) / 2];
-    for (uint32_t q = 1; q <= h; ++q) {
-        a[q - 1] = add(y[q], y[p - q]);
-        b[q - 1] = swap(sub(y[q], y[p - q]));
-    }
-    const vec y0 = y[0];
-    vec sum = y0;
-    for (uint32_t q = 1; q <= h; ++q) {
-        sum = add(sum, a[q - 1]);
-    }
-    y[0] = sum;
-    for (uint32_t s = 1; s <= h; ++s) {
-        vec u = y0;
-        uint32_t j = s;
-        vec v = mul(b[0], splat(k[j].s));
-        u = add(u, mul(a[0], splat(k[j].c)));
-        for (uint32_t q = 2; q <= h; ++q) {
-            j += s;
-            if (j >= p) {
-                j -= p;
-            }
-            u = add(u, mul(a[q - 1], splat(k[j].c)));
-            v = add(v, mul(b[q - 1], splat(k[j].s)));
-        }
-        v = negate(v, d.odd);
-        y[s] = add(u, v);
-        y[p - s] = sub(u, v);
-    }
-}
-
-// The butterfly of P (0: any odd p) on y in place.
-template <uint32_t P>
-inline void butterfly(vec *y, uint32_t p, const twiddle *k, const direction &d) {
-    if (P == 2) {
-        radix2(y);
-    } else if (P == 4) {
-        radix4(y, d);
-    } else {
-        odd<P>(y, p, k, d);
-    }
-}
-
 // Level i of the decimation in time for P, the level's factor where known when compiled (0: an
 // odd p of the table): the transform of the L samples in[0], in[stride], ... into out[0 .. L-1].
 // The p transforms of length m = L / p over the samples q, q + p, ... (q < p) go to
@@ -322,6 +275,52 @@ inline void butterfly(vec *y, uint32_t p, const twiddle *k, const direction &d) 
 // go through the butterfly to out[k], out[k + m], ... .
 void level(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t L,
            const fft_complex *in, size_t stride, fft_complex *out, const direction &d);
+
+// The last level, its factor P (0: an odd p of the table), for the `count` sub-transforms of a
+// level above: number q reads in[q stride + t stride count] for t < p, and writes out[q p + s].
+template <uint32_t P>
+void leaves_of(const twiddle *k_p, uint32_t p_run, const fft_complex *in, size_t stride,
+               uint32_t count, fft_complex *out, const direction &d) {
+    const uint32_t p = P ? P : p_run;
+    const size_t span = stride * count;
+    vec y[P ? P : largest_butterfly];
+    for (uint32_t q = 0; q < count; ++q, out += p) {
+        const fft_complex *x = in + q * stride;
+        for (uint32_t t = 0; t < p; ++t) {
+            y[t] = load(x + t * span);
+        }
+        butterfly<P>(y, p, k_p, d.odd);
+        for (uint32_t s = 0; s < p; ++s) {
+            store(out + s, y[s]);
+        }
+    }
+}
+
+void leaves(const unsigned char *table, const mixed_head &h, uint32_t i, const fft_complex *in,
+            size_t stride, uint32_t count, fft_complex *out, const direction &d) {
+    const uint32_t p = h.factor[i];
+    const twiddle *k_p = reinterpret_cast<const twiddle *>(table + h.constants_at[i]);
+    switch (p) {
+    case 2:
+        leaves_of<2>(k_p, p, in, stride, count, out, d);
+        break;
+    case 3:
+        leaves_of<3>(k_p, p, in, stride, count, out, d);
+        break;
+    case 4:
+        leaves_of<4>(k_p, p, in, stride, count, out, d);
+        break;
+    case 5:
+        leaves_of<5>(k_p, p, in, stride, count, out, d);
+        break;
+    case 7:
+        leaves_of<7>(k_p, p, in, stride, count, out, d);
+        break;
+    default:
+        leaves_of<0>(k_p, p, in, stride, count, out, d);
+        break;
+    }
+}
 
 template <uint32_t P>
 void level_of(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t L,
@@ -334,30 +333,45 @@ void level_of(const unsigned char *table, const mixed_head &h, uint32_t i, uint6
         for (uint32_t q = 0; q < p; ++q) {
             y[q] = load(in + q * stride);
         }
-        butterfly<P>(y, p, k_p, d);
+        butterfly<P>(y, p, k_p, d.odd);
         for (uint32_t s = 0; s < p; ++s) {
             store(out + s, y[s]);
         }
         return;
     }
-    for (uint32_t q = 0; q < p; ++q) {
-        level(table, h, i + 1, m, in + q * stride, stride * p, out + q * m, d);
+    if (i + 2 == h.levels) {
+        leaves(table, h, i + 1, in, stride, p, out, d);
+    } else {
+        for (uint32_t q = 0; q < p; ++q) {
+            level(table, h, i + 1, m, in + q * stride, stride * p, out + q * m, d);
+        }
     }
-    for (uint32_t q = 0; q < p; ++q) {
-        y[q] = load(out + q * m);
+    const fft_complex *w = reinterpret_cast<const fft_complex *>(table + h.twiddles_at[i]);
+    uint64_t k = 0;
+#if defined(SPECTRA_AVX)
+    if (P != 0 && use_avx()) {
+        k = mixed_combine_avx(p, out, m, w, k_p, d.inverse);
     }
-    butterfly<P>(y, p, k_p, d);
-    for (uint32_t s = 0; s < p; ++s) {
-        store(out + s * m, y[s]);
+#endif
+    if (k == 0) { // k = 0 turns nothing
+        for (uint32_t q = 0; q < p; ++q) {
+            y[q] = load(out + q * m);
+        }
+        butterfly<P>(y, p, k_p, d.odd);
+        for (uint32_t s = 0; s < p; ++s) {
+            store(out + s * m, y[s]);
+        }
+        k = 1;
     }
-    const twiddle *w = reinterpret_cast<const twiddle *>(table + h.twiddles_at[i]);
-    for (uint64_t k = 1; k < m; ++k, w += p - 1) {
+    for (; k < m; ++k) {
         fft_complex *o = out + k;
         y[0] = load(o);
         for (uint32_t q = 1; q < p; ++q) {
-            y[q] = turn(load(o + q * m), w[q - 1], d);
+            const fft_complex *cc = w + 2 * (q - 1) * m + k;
+            const vec z = load(o + q * m);
+            y[q] = add(mul(z, load(cc)), mul(swap(z), load(cc + m)));
         }
-        butterfly<P>(y, p, k_p, d);
+        butterfly<P>(y, p, k_p, d.odd);
         for (uint32_t s = 0; s < p; ++s) {
             store(o + s * m, y[s]);
         }
@@ -388,21 +402,15 @@ void level(const unsigned char *table, const mixed_head &h, uint32_t i, uint64_t
     }
 }
 
-#pragma GCC diagnostic pop
-
 const twiddle *twiddles_at(const unsigned char *table, uint64_t at) {
     return reinterpret_cast<const twiddle *>(table + at);
 }
 
-// The convolution's forward transform, in place: fft's bits, by the embedded plan where it
-// needs no work area, else by the plan-free transform, which gives the same.
+// The convolution's forward transform, in place, by the embedded plan of M: fft's bits. A
+// power-of-two plan needs no work area.
 void sub_fft(const unsigned char *table, const mixed_head &h, fft_complex *x) {
     const spectra_plan *sub = reinterpret_cast<const spectra_plan *>(table + h.sub_at);
-    if (sub->work == 0) {
-        complex_execute(sub, 1, x, 1, 0, x, 1, 0, nullptr);
-    } else {
-        radix2_transform(x, x, static_cast<int32_t>(h.size), 2.0, false, nullptr);
-    }
+    complex_execute(sub, 1, x, 1, 0, x, 1, 0, nullptr);
 }
 
 void chirp_line(const unsigned char *table, const mixed_head &h, int32_t n, const fft_complex *in,
@@ -468,10 +476,12 @@ void mixed_init(void *table, int32_t n, bool inverse) {
         for (uint32_t i = 0; i < h.levels; ++i) {
             const uint64_t p = h.factor[i];
             const uint64_t m = length / p;
-            twiddle *w = reinterpret_cast<twiddle *>(t + h.twiddles_at[i]);
-            for (uint64_t k = 1; k < m; ++k) {
-                for (uint64_t q = 1; q < p; ++q) {
-                    *w++ = unit_turn(q * k, length);
+            fft_complex *w = reinterpret_cast<fft_complex *>(t + h.twiddles_at[i]);
+            for (uint64_t q = 1; q < p; ++q, w += 2 * m) {
+                for (uint64_t k = 0; k < m; ++k) {
+                    const twiddle v = unit_turn(q * k, length);
+                    w[k] = {v.c, v.c};
+                    w[m + k] = inverse ? fft_complex{-v.s, v.s} : fft_complex{v.s, -v.s};
                 }
             }
             if (p % 2 == 1) {
@@ -533,8 +543,14 @@ void mixed_line(const void *table, int32_t n, bool inverse, const fft_complex *i
     fft_complex *y = out_stride == 1 && out != in ? out : x;
     level(t, h, 0, count, in, in_stride, y, d);
     if (inverse) {
+        size_t k = 0;
+#if defined(SPECTRA_AVX)
+        if (out_stride == 1 && use_avx()) {
+            k = mixed_divide_avx(y, out, count, static_cast<double>(n));
+        }
+#endif
         const vec scale = splat(static_cast<double>(n));
-        for (size_t k = 0; k < count; ++k) {
+        for (; k < count; ++k) {
             store(out + k * out_stride, div(load(y + k), scale));
         }
     } else if (y != out) {

@@ -26,7 +26,11 @@ static inline size_t round16(size_t bytes) {
 }
 
 // The stamp of this build, and whether a plan carries it (and a head this build could have
-// written): what spectra_execute and spectra_work_size check first.
+// written): what spectra_execute and spectra_work_size check first. A valid head is 16-byte
+// aligned, has this stamp, n >= 1, a kind of 0 to 3 and bytes equal to what its kind's size
+// function gives n (so real_plan_init writes real_plan_size's value there); a complex plan's work
+// is its own size too, and a power of two's part[0] and part[1] are its table's offset and its
+// count of twiddles, n / 2.
 uint64_t plan_stamp();
 bool plan_is_valid(const spectra_plan *plan);
 // Writes the head of a plan of n and kind into memory.

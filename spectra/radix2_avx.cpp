@@ -71,9 +71,10 @@ void pass2(fft_complex *x, size_t q, const twiddle *w) {
     }
 }
 
-// Three stages of a block of 8q samples, q >= 2. Sixteen twiddle registers and eight of samples
-// are more than the processor has, so the twiddles are read from memory where they are used.
-void pass3(fft_complex *x, size_t q, const twiddle *w) {
+// Three stages of a block of 8q samples, q >= 2, read from `from` and written to x (which may be
+// from). Sixteen twiddle registers and eight of samples are more than the processor has, so the
+// twiddles are read from memory where they are used.
+void pass3_from(const fft_complex *from, fft_complex *x, size_t q, const twiddle *w) {
     vtwiddle v[7];
 #pragma GCC unroll 7
     for (int j = 0; j < 7; ++j) {
@@ -83,7 +84,7 @@ void pass3(fft_complex *x, size_t q, const twiddle *w) {
         __m256d y[8];
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
-            y[j] = _mm256_loadu_pd(lane(x, i + static_cast<size_t>(j) * q));
+            y[j] = _mm256_loadu_pd(&from[i + static_cast<size_t>(j) * q].re);
         }
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
@@ -103,6 +104,10 @@ void pass3(fft_complex *x, size_t q, const twiddle *w) {
             _mm256_storeu_pd(lane(x, i + static_cast<size_t>(j) * q), y[j]);
         }
     }
+}
+
+void pass3(fft_complex *x, size_t q, const twiddle *w) {
+    pass3_from(x, x, q, w);
 }
 
 // The last four stages of sixteen samples, register m holding samples 2m and 2m + 1.
@@ -150,6 +155,12 @@ void radix2_lines_avx(const line_group &lines, int32_t n, int32_t bits, double s
                       const twiddle *table) {
     walk_stages<line_group, group_pass<pass3>, group_pass<pass2>, group_pass<pass1>,
                 group_leaf<leaf>>(lines, n, bits, step, table);
+}
+
+void radix2_stages_from_avx(const fft_complex *from, fft_complex *x, int32_t n, int32_t bits,
+                            double step, const twiddle *table) {
+    walk_stages<line_from, from_pass<pass3, pass3_from>, from_plain<pass2>, from_plain<pass1>,
+                from_leaf<leaf>>({from, x, static_cast<size_t>(n)}, n, bits, step, table);
 }
 
 void radix2_rows_avx(const row_block &rows, int32_t n, int32_t bits, double step,

@@ -70,13 +70,15 @@ void pass1(fft_complex *x, size_t m, const twiddle *w) {
     }
 }
 
-// Two stages over four samples q apart (a, b, c, d): (a, c) and (b, d) turned by v0, then (a, b)
-// by v1 and (c, d) by v2. The most that stays in registers where there are only eight of them.
-inline void radix4(fft_complex *x, size_t q, const turn &v0, const turn &v1, const turn &v2) {
-    sample a = load(&x[0]);
-    sample b = load(&x[q]);
-    sample c = load(&x[2 * q]);
-    sample d = load(&x[3 * q]);
+// Two stages over four samples q apart (a, b, c, d), read from `from` and written to x (which may
+// be from): (a, c) and (b, d) turned by v0, then (a, b) by v1 and (c, d) by v2. The most that
+// stays in registers where there are only eight of them.
+inline void radix4_from(const fft_complex *from, fft_complex *x, size_t q, const turn &v0,
+                        const turn &v1, const turn &v2) {
+    sample a = load(&from[0]);
+    sample b = load(&from[q]);
+    sample c = load(&from[2 * q]);
+    sample d = load(&from[3 * q]);
     butterfly(a, c, v0);
     butterfly(b, d, v0);
     butterfly(a, b, v1);
@@ -87,23 +89,35 @@ inline void radix4(fft_complex *x, size_t q, const turn &v0, const turn &v1, con
     store(&x[3 * q], d);
 }
 
-// Two stages of a block of 4q samples.
-void pass2(fft_complex *x, size_t q, const twiddle *w) {
+inline void radix4(fft_complex *x, size_t q, const turn &v0, const turn &v1, const turn &v2) {
+    radix4_from(x, x, q, v0, v1, v2);
+}
+
+// Two stages of a block of 4q samples, from `from` to x.
+void pass2_from(const fft_complex *from, fft_complex *x, size_t q, const twiddle *w) {
     const turn v0 = make_turn(w[0]);
     const turn v1 = make_turn(w[1]);
     const turn v2 = make_turn(w[2]);
     for (size_t i = 0; i < q; ++i) {
-        radix4(x + i, q, v0, v1, v2);
+        radix4_from(from + i, x + i, q, v0, v1, v2);
     }
 }
 
-// Three stages of a block of 8q samples: the first two over the block, the third over each of
-// its quarters.
-void pass3(fft_complex *x, size_t q, const twiddle *w) {
-    pass2(x, 2 * q, w);
+void pass2(fft_complex *x, size_t q, const twiddle *w) {
+    pass2_from(x, x, q, w);
+}
+
+// Three stages of a block of 8q samples: the first two over the block (from `from` to x), the
+// third over each of its quarters.
+void pass3_from(const fft_complex *from, fft_complex *x, size_t q, const twiddle *w) {
+    pass2_from(from, x, 2 * q, w);
     for (int k = 0; k < 4; ++k) {
         pass1(x + 2 * q * static_cast<size_t>(k), q, &w[3 + k]);
     }
+}
+
+void pass3(fft_complex *x, size_t q, const twiddle *w) {
+    pass3_from(x, x, q, w);
 }
 
 // The last four stages of sixteen samples: the first two over four columns (twiddles w[0..2]),
@@ -194,6 +208,12 @@ void radix2_stages_portable(fft_complex *x, int32_t n, int32_t bits, double step
         return;
     }
     small_stages<one_line, line_pass<pass1>>({x}, n, bits, step, table, nullptr);
+}
+
+void radix2_stages_from_portable(const fft_complex *from, fft_complex *x, int32_t n, int32_t bits,
+                                 double step, const twiddle *table) {
+    walk_stages<line_from, from_pass<pass3, pass3_from>, from_plain<pass2>, from_plain<pass1>,
+                from_leaf<leaf>>({from, x, static_cast<size_t>(n)}, n, bits, step, table);
 }
 
 void radix2_lines_portable(const line_group &lines, int32_t n, int32_t bits, double step,

@@ -182,6 +182,34 @@ void line_leaf(const one_line &lay, size_t at, const twiddle *w, const twiddle *
     leaf(lay.x + at, w, e);
 }
 
+// One line turned from another array into x: the walk's first pass, three stages over the whole
+// line (so n >= 128), reads `from` and writes x, and every later one works in x, so the line is
+// never copied first.
+struct line_from {
+    const fft_complex *from;
+    fft_complex *x;
+    size_t n;
+};
+
+typedef void copy_kernel_fn(const fft_complex *from, fft_complex *x, size_t q, const twiddle *w);
+
+template <kernel_fn kernel, copy_kernel_fn first>
+void from_pass(const line_from &lay, size_t at, size_t q, const twiddle *w) {
+    if (at == 0 && 8 * q == lay.n) {
+        first(lay.from, lay.x, q, w);
+    } else {
+        kernel(lay.x + at, q, w);
+    }
+}
+template <kernel_fn kernel>
+void from_plain(const line_from &lay, size_t at, size_t q, const twiddle *w) {
+    kernel(lay.x + at, q, w);
+}
+template <line_leaf_fn leaf>
+void from_leaf(const line_from &lay, size_t at, const twiddle *w, const twiddle *e) {
+    leaf(lay.x + at, w, e);
+}
+
 template <kernel_fn kernel>
 void group_pass(const line_group &lay, size_t at, size_t q, const twiddle *w) {
     fft_complex *x = lay.x + at;

@@ -15,6 +15,13 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(SPECTRA_AVX) && !defined(_WIN64)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The work area's group buffer: at most this many bytes, and at most max_group lines.
@@ -39,15 +46,25 @@ bool layout_of(int32_t n, bool inverse, real_layout &l) {
     if (nested == 0) {
         return false;
     }
-    l.table = n % 2 == 0 ? round16(static_cast<size_t>(l.half / 2) * sizeof(twiddle)) : 0;
-    l.nested = plan_head_bytes + l.table;
-    l.bytes = l.nested + round16(nested);
-    const size_t line = static_cast<size_t>(l.half) * sizeof(fft_complex);
-    l.group = line >= group_bytes ? 1 : group_bytes / line;
-    if (l.group > max_group) {
-        l.group = max_group;
+    // Sizes in 64 bits first: a plan or a buffer a 32-bit address cannot hold gives no plan.
+    const uint64_t table =
+        ((n % 2 == 0 ? static_cast<uint64_t>(l.half / 2) * sizeof(twiddle) : 0) + 15) &
+        ~static_cast<uint64_t>(15);
+    const uint64_t bytes = plan_head_bytes + table + round16(nested);
+    const uint64_t line = static_cast<uint64_t>(l.half) * sizeof(fft_complex);
+    uint64_t group = line >= group_bytes ? 1 : group_bytes / line;
+    if (group > max_group) {
+        group = max_group;
     }
-    l.buffer = round16(l.group * line);
+    const uint64_t buffer = (group * line + 15) & ~static_cast<uint64_t>(15);
+    if (bytes > SIZE_MAX / 2 || buffer > SIZE_MAX / 2) {
+        return false;
+    }
+    l.table = static_cast<size_t>(table);
+    l.nested = plan_head_bytes + l.table;
+    l.bytes = static_cast<size_t>(bytes);
+    l.group = static_cast<size_t>(group);
+    l.buffer = static_cast<size_t>(buffer);
     return true;
 }
 
@@ -57,11 +74,33 @@ const unsigned char *bytes_of(const spectra_plan *plan) {
 
 // Even n, forward: Z (m values at z, stride zs) becomes X[0..m] at x (stride xs); x may be z
 // with the same stride, each pair k, m - k read before it is written.
-void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_complex *x,
-           size_t xs) {
+void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_complex *x, size_t xs,
+           int32_t first) {
     const double z0r = z[0].re;
     const double z0i = z[0].im;
-    for (int32_t k = 1; 2 * k <= m; ++k) {
+#if defined(__SSE2__)
+    // The same operations two lanes at a time: x - y is x + (-y) and a sign flip is exact, so
+    // every finite and infinite value has the bits of the scalar steps below.
+    const __m128d flip_im = _mm_set_pd(-0.0, 0.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    for (int32_t k = first; 2 * k <= m; ++k) {
+        const __m128d a = _mm_loadu_pd(&z[static_cast<size_t>(k) * zs].re);
+        const __m128d b = _mm_xor_pd(_mm_loadu_pd(&z[static_cast<size_t>(m - k) * zs].re), flip_im);
+        const __m128d e = _mm_add_pd(a, b); // (Er, Ei)
+        const __m128d o = _mm_sub_pd(a, b); // (Or, Oi)
+        const __m128d oc = _mm_mul_pd(o, _mm_set1_pd(w[k - 1].c));
+        const __m128d os = _mm_mul_pd(_mm_shuffle_pd(o, o, 1), _mm_set1_pd(w[k - 1].s));
+        const __m128d t = _mm_add_pd(oc, _mm_xor_pd(os, flip_im)); // (tr, ti)
+        const __m128d ts = _mm_shuffle_pd(t, t, 1);                // (ti, tr)
+        _mm_storeu_pd(&x[static_cast<size_t>(k) * xs].re,
+                      _mm_mul_pd(half, _mm_add_pd(e, _mm_xor_pd(ts, flip_im))));
+        if (2 * k != m) {
+            _mm_storeu_pd(&x[static_cast<size_t>(m - k) * xs].re,
+                          _mm_mul_pd(half, _mm_sub_pd(_mm_xor_pd(e, flip_im), ts)));
+        }
+    }
+#else
+    for (int32_t k = first; 2 * k <= m; ++k) {
         const fft_complex a = z[static_cast<size_t>(k) * zs];
         const fft_complex b = z[static_cast<size_t>(m - k) * zs];
         const double er = a.re + b.re;
@@ -84,6 +123,7 @@ void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_com
         xm.re = 0.5 * (er - ti);
         xm.im = 0.5 * (-ei - tr);
     }
+#endif
     x[0].re = z0r + z0i;
     x[0].im = 0.0;
     x[static_cast<size_t>(m) * xs].re = z0r - z0i;
@@ -93,12 +133,33 @@ void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_com
 // Even n, inverse: X[0..m] at x (stride xs) becomes the m values Z at z (end to end) whose
 // inverse complex transform of m is (x[2j], x[2j+1]). The imaginary parts of X[0] and X[m]
 // are never read.
-void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_complex *z) {
+void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_complex *z,
+          int32_t first) {
     const double x0 = x[0].re;
     const double xm = x[static_cast<size_t>(m) * xs].re;
     z[0].re = 0.5 * (x0 + xm);
     z[0].im = 0.5 * (x0 - xm);
-    for (int32_t k = 1; 2 * k <= m; ++k) {
+#if defined(__SSE2__)
+    // Two lanes at a time, as in split.
+    const __m128d flip_re = _mm_set_pd(0.0, -0.0);
+    const __m128d flip_im = _mm_set_pd(-0.0, 0.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    for (int32_t k = first; 2 * k <= m; ++k) {
+        const __m128d a = _mm_loadu_pd(&x[static_cast<size_t>(k) * xs].re);
+        const __m128d b = _mm_xor_pd(_mm_loadu_pd(&x[static_cast<size_t>(m - k) * xs].re), flip_im);
+        const __m128d e = _mm_add_pd(a, b); // (Er, Ei)
+        const __m128d o = _mm_sub_pd(a, b); // (Or, Oi)
+        const __m128d oc = _mm_mul_pd(o, _mm_set1_pd(w[k - 1].c));
+        const __m128d os = _mm_mul_pd(_mm_shuffle_pd(o, o, 1), _mm_set1_pd(w[k - 1].s));
+        const __m128d t = _mm_add_pd(oc, _mm_xor_pd(os, flip_re)); // (tr, ti)
+        const __m128d ts = _mm_shuffle_pd(t, t, 1);                // (ti, tr)
+        _mm_storeu_pd(&z[k].re, _mm_mul_pd(half, _mm_add_pd(e, _mm_xor_pd(ts, flip_re))));
+        if (2 * k != m) {
+            _mm_storeu_pd(&z[m - k].re, _mm_mul_pd(half, _mm_add_pd(_mm_xor_pd(e, flip_im), ts)));
+        }
+    }
+#else
+    for (int32_t k = first; 2 * k <= m; ++k) {
         const fft_complex a = x[static_cast<size_t>(k) * xs];
         const fft_complex b = x[static_cast<size_t>(m - k) * xs];
         const double er = a.re + b.re;
@@ -116,7 +177,64 @@ void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_comp
             z[m - k].im = 0.5 * (tr - ei);
         }
     }
+#endif
 }
+
+#if defined(SPECTRA_AVX) && !defined(_WIN64)
+// Two pairs at a time on AVX, lines of stride 1 (the pairs k, m - k and k + 1, m - k - 1, the
+// second half of a register holding the next value): the operations of the SSE2 form lane by
+// lane, so the same bits. Returns the first k it left to split. Not on 64-bit Windows, whose
+// convention leaves a spilled AVX register's stack slot unaligned.
+__attribute__((target("avx"))) int32_t split_avx(const twiddle *w, int32_t m, fft_complex *x) {
+    const __m256d flip_im = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    int32_t k = 1;
+    for (; 2 * (k + 1) < m; k += 2) {
+        const __m256d a = _mm256_loadu_pd(&x[k].re);
+        const __m256d r = _mm256_loadu_pd(&x[m - k - 1].re);
+        const __m256d b = _mm256_xor_pd(_mm256_permute2f128_pd(r, r, 1), flip_im);
+        const __m256d e = _mm256_add_pd(a, b);
+        const __m256d o = _mm256_sub_pd(a, b);
+        const __m256d cs = _mm256_loadu_pd(&w[k - 1].c);
+        const __m256d oc = _mm256_mul_pd(o, _mm256_unpacklo_pd(cs, cs));
+        const __m256d os = _mm256_mul_pd(_mm256_permute_pd(o, 5), _mm256_unpackhi_pd(cs, cs));
+        const __m256d t = _mm256_add_pd(oc, _mm256_xor_pd(os, flip_im));
+        const __m256d ts = _mm256_permute_pd(t, 5);
+        const __m256d xk = _mm256_mul_pd(half, _mm256_add_pd(e, _mm256_xor_pd(ts, flip_im)));
+        const __m256d xm = _mm256_mul_pd(half, _mm256_sub_pd(_mm256_xor_pd(e, flip_im), ts));
+        _mm256_storeu_pd(&x[k].re, xk);
+        _mm256_storeu_pd(&x[m - k - 1].re, _mm256_permute2f128_pd(xm, xm, 1));
+    }
+    return k;
+}
+
+// The mirror, from x (stride 1) into z.
+__attribute__((target("avx"))) int32_t join_avx(const twiddle *w, int32_t m, const fft_complex *x,
+                                                fft_complex *z) {
+    const __m256d flip_re = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+    const __m256d flip_im = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    int32_t k = 1;
+    for (; 2 * (k + 1) < m; k += 2) {
+        const __m256d a = _mm256_loadu_pd(&x[k].re);
+        const __m256d r = _mm256_loadu_pd(&x[m - k - 1].re);
+        const __m256d b = _mm256_xor_pd(_mm256_permute2f128_pd(r, r, 1), flip_im);
+        const __m256d e = _mm256_add_pd(a, b);
+        const __m256d o = _mm256_sub_pd(a, b);
+        const __m256d cs = _mm256_loadu_pd(&w[k - 1].c);
+        const __m256d oc = _mm256_mul_pd(o, _mm256_unpacklo_pd(cs, cs));
+        const __m256d os = _mm256_mul_pd(_mm256_permute_pd(o, 5), _mm256_unpackhi_pd(cs, cs));
+        const __m256d t = _mm256_add_pd(oc, _mm256_xor_pd(os, flip_re));
+        const __m256d ts = _mm256_permute_pd(t, 5);
+        const __m256d zk = _mm256_mul_pd(half, _mm256_add_pd(e, _mm256_xor_pd(ts, flip_re)));
+        const __m256d zm = _mm256_mul_pd(half, _mm256_add_pd(_mm256_xor_pd(e, flip_im), ts));
+        _mm256_storeu_pd(&z[k].re, zk);
+        _mm256_storeu_pd(&z[m - k - 1].re, _mm256_permute2f128_pd(zm, zm, 1));
+    }
+    return k;
+}
+#define REAL_AVX_PASS 1
+#endif
 
 // The lines first .. first + lines - 1 of a batch: offsets of line i in its own elements.
 struct batch {
@@ -165,7 +283,13 @@ void forward_even(const batch &b, size_t first, size_t lines) {
     }
     for (size_t i = first; i < first + lines; ++i) {
         fft_complex *x = out + i * b.out_dist;
-        split(b.table, m, x, b.out_stride, x, b.out_stride);
+        int32_t first_k = 1;
+#if defined(REAL_AVX_PASS)
+        if (b.out_stride == 1 && use_avx()) {
+            first_k = split_avx(b.table, m, x);
+        }
+#endif
+        split(b.table, m, x, b.out_stride, x, b.out_stride, first_k);
     }
 }
 
@@ -175,7 +299,14 @@ void inverse_even(const batch &b, size_t first, size_t lines) {
     const fft_complex *in = static_cast<const fft_complex *>(b.in);
     double *out = static_cast<double *>(b.out);
     for (size_t i = 0; i < lines; ++i) {
-        join(b.table, m, in + (first + i) * b.in_dist, b.in_stride, b.buffer + i * mm);
+        const fft_complex *x = in + (first + i) * b.in_dist;
+        int32_t first_k = 1;
+#if defined(REAL_AVX_PASS)
+        if (b.in_stride == 1 && use_avx()) {
+            first_k = join_avx(b.table, m, x, b.buffer + i * mm);
+        }
+#endif
+        join(b.table, m, x, b.in_stride, b.buffer + i * mm, first_k);
     }
     if (b.out_stride == 1 && b.out_dist % 2 == 0) {
         complex_execute(b.nested, static_cast<int32_t>(lines), b.buffer, 1, mm,
@@ -283,9 +414,14 @@ spectra_plan *real_plan_init(void *memory, size_t size, int32_t n, bool inverse)
                         sizeof w);
         }
     }
-    const size_t work = l.buffer + round16(static_cast<size_t>(nested->work));
-    spectra_plan *plan =
-        plan_head(memory, l.bytes, work, n, inverse ? SPECTRA_REAL_INVERSE : SPECTRA_REAL_FORWARD);
+    // The group buffer, then the nested plan's own work (bounded by the sizes checked above on
+    // every build that makes the nested plan; held to size_t all the same).
+    const uint64_t work = l.buffer + ((nested->work + 15) & ~static_cast<uint64_t>(15));
+    if (work != static_cast<size_t>(work)) {
+        return nullptr;
+    }
+    spectra_plan *plan = plan_head(memory, l.bytes, static_cast<size_t>(work), n,
+                                   inverse ? SPECTRA_REAL_INVERSE : SPECTRA_REAL_FORWARD);
     plan->part[0] = plan_head_bytes;
     plan->part[1] = l.nested;
     plan->part[2] = l.group;

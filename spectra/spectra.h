@@ -97,7 +97,9 @@ enum {
     SPECTRA_REAL_INVERSE = 3
 };
 
-/* Bytes of memory a plan of n samples of this kind needs; 0 for n < 1 or an unknown kind. */
+/* Bytes of memory a plan of n samples of this kind needs; 0 for n < 1, an unknown kind, or a
+ * length and kind this build makes no plan for. A power of two, kinds 0 and 1, takes
+ * 64 + 16 * (n / 2) bytes, up to n = 2^30 (2^28 on 32-bit builds), and no work area. */
 size_t spectra_plan_size(int32_t n, int32_t kind);
 
 /* Lays the plan into memory (size bytes, 16-byte aligned) and returns it, memory itself; NULL,
@@ -113,8 +115,10 @@ size_t spectra_work_size(const spectra_plan *plan);
  * out[i * out_dist + k * out_stride], each side counted in its own elements (fft_complex for
  * complex samples). in is only read unless out is in with the same layout (in place); work
  * (16-byte aligned, spectra_work_size bytes) is scratch. Writes nothing but out and work.
- * count < 1, a stride < 1, a dist < 0, a NULL work where work is needed, or a plan this build
- * did not make read and write nothing. */
+ * The lines of out must not share a sample. count < 1, a stride < 1, a dist < 0, a NULL in or
+ * out, a NULL or misaligned work where work is needed, or a plan this build did not make (or
+ * whose head was changed) read and write nothing. Threads may run one plan at once, each with
+ * its own work. */
 void spectra_execute(const spectra_plan *plan, int32_t count, const void *in, int32_t in_stride,
                      int32_t in_dist, void *out, int32_t out_stride, int32_t out_dist, void *work);
 

@@ -17,6 +17,15 @@
 -- Helpers: new(n) makes a zeroed array of n samples, array(t) makes one from a Lua table of
 -- {re, im} pairs, totable(a, n) turns n samples back into such pairs.
 --
+-- Plans: spectra_plan_size, spectra_plan_init, spectra_work_size and spectra_execute are the
+-- library's own too. plan(n, kind) makes one in FFI memory (kind s.FORWARD or s.INVERSE, the
+-- default), with its work area, or returns nil where the library makes none; execute runs it:
+--   local p = s.plan(1024)
+--   s.execute(p, a, out)                               -- one line of n samples
+--   s.execute(p, a, out, count, 1, n, count, 1)        -- lines end to end in, interleaved out
+-- Each side has its own stride and dist (defaults 1 and n); a plan is read-only, so threads
+-- may share one, each passing a work area of its own as the last argument.
+--
 -- The library is loaded by its SONAME, libspectra.so.1, which the runtime package alone
 -- provides, then by the plain name "spectra" (libspectra.so, spectra.dll), through the
 -- system's search path and LD_LIBRARY_PATH. When the environment variable SPECTRA_LIBRARY is
@@ -31,6 +40,7 @@ typedef struct fft_complex {
   double re;
   double im;
 } fft_complex;
+typedef struct spectra_plan spectra_plan;
 ]]
 end
 local exports = [[
@@ -47,6 +57,10 @@ void fft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count,
 void ifft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride, int32_t dist);
 void dft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride, int32_t dist);
 void idft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count, int32_t stride, int32_t dist);
+size_t spectra_plan_size(int32_t n, int32_t kind);
+spectra_plan *spectra_plan_init(void *memory, size_t size, int32_t n, int32_t kind);
+size_t spectra_work_size(const spectra_plan *plan);
+void spectra_execute(const spectra_plan *plan, int32_t count, const void *in, int32_t in_stride, int32_t in_dist, void *out, int32_t out_stride, int32_t out_dist, void *work);
 ]]
 ffi.cdef(exports)
 
@@ -95,6 +109,46 @@ function M.array(pairs_)
     a[k - 1].im = p[2]
   end
   return a, n
+end
+
+M.FORWARD, M.INVERSE, M.REAL_FORWARD, M.REAL_INVERSE = 0, 1, 2, 3
+
+local bytes = ffi.typeof("uint8_t[?]")
+
+-- size bytes of FFI memory at a 16-byte aligned address: the address, and the array that owns
+-- it (which must be kept as long as the address is used).
+local function aligned(size)
+  local owner = bytes(size + 15)
+  local skip = tonumber((16 - ffi.cast("uintptr_t", owner) % 16) % 16)
+  return ffi.cast("uint8_t *", owner) + skip, owner
+end
+
+-- A plan of n samples and kind in FFI memory, with a work area of its own; nil when the
+-- library makes no plan of that length and kind.
+function M.plan(n, kind)
+  kind = kind or M.FORWARD
+  local size = tonumber(lib.spectra_plan_size(n, kind))
+  if size == 0 then
+    return nil
+  end
+  local at, memory = aligned(size)
+  local plan = lib.spectra_plan_init(at, size, n, kind)
+  if plan == nil then
+    return nil
+  end
+  local work_size = tonumber(lib.spectra_work_size(plan))
+  local work, work_memory = nil, nil
+  if work_size > 0 then
+    work, work_memory = aligned(work_size)
+  end
+  return { plan = plan, n = n, kind = kind, work = work, memory = memory, work_memory = work_memory }
+end
+
+-- Runs plan p on count lines (1 unless given) of input to output, each side with its own stride
+-- and dist (1 and n unless given), with p's work area unless another is given.
+function M.execute(p, input, output, count, in_stride, in_dist, out_stride, out_dist, work)
+  lib.spectra_execute(p.plan, count or 1, input, in_stride or 1, in_dist or p.n, output,
+    out_stride or 1, out_dist or p.n, work or p.work)
 end
 
 -- The first n samples of an array as a Lua table of {re, im} pairs.

@@ -81,6 +81,6 @@ from_root() { # root, program...
     local r=$1 printed
     shift
     printed=$(LD_LIBRARY_PATH="$r/$lib" "${emu[@]}" "$@") || fail "$* reported: $printed"
-    [ "$(readlink -f "$(tail -n 1 <<<"$printed")")" = "$(readlink -f "$r/$lib/libspectra.so.1.1.0")" ] ||
+    [ "$(readlink -f "$(tail -n 1 <<<"$printed")")" = "$(readlink -f "$r/$lib/libspectra.so.1.2.0")" ] ||
         fail "$* ran against $printed"
 }

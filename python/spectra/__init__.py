@@ -56,7 +56,7 @@ from ._probes import fft_bitr, test01, test02, test03
 from ._scipy import __ua_domain__, __ua_function__  # noqa: F401 (the backend's two names)
 from ._transforms import dft, fft, idft, ifft
 
-__version__ = "1.1.0.0"
+__version__ = "1.2.0.0"
 
 __all__ = [
     "fft", "ifft", "dft", "idft",

@@ -59,6 +59,23 @@ int main(void) {
     ifft(out, back, 2);
     expect_sample("ifft[0]", back[0], 3, 1);
 
+    /* A plan of two samples in memory of the program's own, 16-byte aligned. */
+    static unsigned char raw[256 + 16];
+    unsigned char *memory = raw + ((16 - ((uintptr_t)raw & 15)) & 15);
+    size_t size = spectra_plan_size(2, SPECTRA_FORWARD);
+    spectra_plan *plan =
+        size > 0 && size <= 256 ? spectra_plan_init(memory, size, 2, SPECTRA_FORWARD) : NULL;
+    if (plan == NULL) {
+        printf("spectra_plan_init made no plan of 2 samples (size %zu)\n", size);
+        failures++;
+    } else {
+        expect_int("spectra_work_size", (int)spectra_work_size(plan), 0);
+        fft_complex samples[2] = {{3, 1}, {5, -2}};
+        spectra_execute(plan, 1, samples, 1, 2, out, 1, 2, NULL);
+        expect_sample("spectra_execute[0]", out[0], 8, -1);
+        expect_sample("spectra_execute[1]", out[1], -2, 3);
+    }
+
     /* ISO C has no cast from a function pointer to void *; copy the address instead. */
     void (*entry)(fft_complex *, fft_complex *, int32_t) = fft;
     void *address;

@@ -121,6 +121,29 @@ local odd, odd_out = filled(12, 9), s.new(12)
 s.fft_many(odd, odd_out, 6, 2, 1, 6)
 check(ffi.string(odd_out, 12 * 16) == ffi.string(s.new(12), 12 * 16), "fft_many with n 6 wrote out")
 
+-- Plans in FFI memory: each line of 8 samples, in end to end and out interleaved, has the bits of
+-- the single call; lengths and kinds the library makes no plan for give nil.
+for _, kind in ipairs({ s.FORWARD, s.INVERSE }) do
+  local p = s.plan(8, kind)
+  check(p ~= nil, "plan(8, " .. kind .. ") made nothing")
+  if p then
+    local input, out = filled(24, 20 + kind), s.new(24)
+    s.execute(p, input, out, 3, 1, 8, 3, 1)
+    for i = 0, 2 do
+      local line, want = s.new(8), s.new(8)
+      for k = 0, 7 do line[k] = input[i * 8 + k] end
+      ;(kind == s.FORWARD and s.fft or s.ifft)(line, want, 8)
+      for k = 0, 7 do
+        if bits(out, k * 3 + i) ~= bits(want, k) then
+          check(false, "execute of kind " .. kind .. ": line " .. i .. " differs at " .. k)
+          break
+        end
+      end
+    end
+  end
+end
+check(s.plan(0) == nil and s.plan(8, 7) == nil, "a plan of n 0 or kind 7")
+
 -- Loading twice, as a second name for the module would, declares nothing twice.
 package.loaded.spectra = nil
 local ok, err = pcall(require, "spectra")

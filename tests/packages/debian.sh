@@ -36,13 +36,14 @@ symbols() {
     local exports listed
     exports=$(sed -n 's/^[[:space:]]\+\([A-Za-z_][A-Za-z0-9_]*\) @[0-9]\+.*/\1/p' "$src/spectra/spectra.def" | sort)
     listed=$(sed -n 's/^ \([A-Za-z0-9_]*\)@Base \(.*\)$/\1 \2/p' "$src/debian/libspectra1.symbols" | sort)
-    [ "$(wc -l <<<"$exports")" -eq 13 ] || { echo "spectra.def: $exports"; return 1; }
+    [ "$(wc -l <<<"$exports")" -eq 17 ] || { echo "spectra.def: $exports"; return 1; }
     # Each export named once, with the version that added it: the batches came with 1.1.0.0,
-    # the rest with the first release.
-    diff <(sed -E "s/_many\$/_many 1.1.0.0/; / /!s/\$/ 1.0.0.1/" <<<"$exports" | sort) <(echo "$listed")
+    # the plans with 1.2.0.0, the rest with the first release.
+    diff <(sed -E "s/_many\$/_many 1.1.0.0/; s/^(spectra_.*)\$/\1 1.2.0.0/; / /!s/\$/ 1.0.0.1/" <<<"$exports" |
+        sort) <(echo "$listed")
 }
 
 check "debian/changelog: the project's version and release date" changelog
 check "debian/copyright: LICENSE's holder and text" copyright
-check "debian/libspectra1.symbols: the thirteen exports of spectra.def" symbols
+check "debian/libspectra1.symbols: the seventeen exports of spectra.def" symbols
 checks_end "debian/ checks"

@@ -273,7 +273,7 @@ def test_public_names_only():
               "NoAxisError"}
     assert set(spectra.__all__) == public
     assert set(dir(spectra)) == public | {"__version__", "__ua_domain__", "__ua_function__"}
-    assert spectra.__version__ == "1.1.0.0"
+    assert spectra.__version__ == "1.2.0.0"
 
 
 @pytest.mark.parametrize("name", sorted(BITS))

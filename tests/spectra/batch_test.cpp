@@ -413,30 +413,44 @@ TEST(Paths, EachShapeTakesItsRoute) {
         radix2_path want;
     } rows[] = {
         // The single call: in turned in place, then reordered to out.
-        {{1, 1, 1, 0, true, true, aligned}, {route_single, false, false, false}},
-        {{128, 1, 1, 0, true, true, aligned}, {route_single, false, false, false}},
-        {{256, 1, 1, 0, true, true, aligned}, {route_single, false, true, false}},
-        {{1 << 18, 1, 1, 0, true, true, aligned}, {route_single, false, true, false}},
-        {{1 << 19, 1, 1, 0, true, true, aligned}, {route_single, true, true, true}},
-        {{1 << 19, 1, 1, 0, true, true, off}, {route_single, false, true, true}},
-        {{1 << 19, 1, 1, 0, true, false, aligned}, {route_single, false, true, true}},
+        {{1, 1, 1, 0, true, true, aligned}, {route_single, false, false, false, false}},
+        {{128, 1, 1, 0, true, true, aligned}, {route_single, false, false, false, false}},
+        {{256, 1, 1, 0, true, true, aligned}, {route_single, false, true, false, false}},
+        {{1 << 18, 1, 1, 0, true, true, aligned}, {route_single, false, true, false, false}},
+        {{1 << 19, 1, 1, 0, true, true, aligned}, {route_single, true, true, true, false}},
+        {{1 << 19, 1, 1, 0, true, true, off}, {route_single, false, true, true, false}},
+        {{1 << 19, 1, 1, 0, true, false, aligned}, {route_single, false, true, true, false}},
         // Short lines end to end through the rows buffer, streamed from 8 MiB of out on.
-        {{256, 1, 1, 256, false, true, aligned}, {route_short_lines, false, false, false}},
-        {{1, 9, 1, 1, false, true, aligned}, {route_short_lines, false, false, false}},
-        {{256, 2047, 1, 256, false, true, aligned}, {route_short_lines, false, false, false}},
-        {{256, 2048, 1, 256, false, true, aligned}, {route_short_lines, true, false, false}},
-        {{256, 2048, 1, 256, false, true, off}, {route_short_lines, false, false, false}},
-        {{256, 2048, 1, 256, false, false, aligned}, {route_short_lines, false, false, false}},
-        {{64, 6, 1, 1, false, true, aligned}, {route_short_lines, false, false, false}},
-        // Longer lines end to end, each reordered in place: never streamed.
-        {{512, 3, 1, 512, false, true, aligned}, {route_lines, false, true, false}},
-        {{1 << 19, 2, 1, 1 << 19, false, true, aligned}, {route_lines, false, true, true}},
+        {{256, 2, 1, 256, false, true, aligned}, {route_short_lines, false, false, false, false}},
+        {{1, 9, 1, 1, false, true, aligned}, {route_short_lines, false, false, false, false}},
+        {{256, 2047, 1, 256, false, true, aligned},
+         {route_short_lines, false, false, false, false}},
+        {{256, 2048, 1, 256, false, true, aligned}, {route_short_lines, true, false, false, false}},
+        {{256, 2048, 1, 256, false, true, off}, {route_short_lines, false, false, false, false}},
+        {{256, 2048, 1, 256, false, false, aligned},
+         {route_short_lines, false, false, false, false}},
+        {{64, 6, 1, 1, false, true, aligned}, {route_short_lines, false, false, false, false}},
+        // Longer lines end to end, and a lone line of any length, each reordered in place: never
+        // streamed.
+        // A lone line apart from in is turned from in up to 2^14, from 128 samples on; in place,
+        // from another layout of in, or longer, it is copied first.
+        {{64, 1, 1, 0, false, true, aligned}, {route_lines, false, false, false, false}},
+        {{128, 1, 1, 0, false, true, aligned}, {route_lines, false, false, false, true}},
+        {{256, 1, 1, 256, false, true, aligned}, {route_lines, false, true, false, true}},
+        {{1 << 14, 1, 1, 0, false, true, off}, {route_lines, false, true, false, true}},
+        {{1 << 15, 1, 1, 0, false, true, aligned}, {route_lines, false, true, false, false}},
+        {{256, 1, 1, 256, false, false, aligned}, {route_lines, false, true, false, false}},
+        {{256, 1, 1, 256, false, true, aligned, 2}, {route_lines, false, true, false, false}},
+        {{256, 2, 1, 256, false, true, aligned}, {route_short_lines, false, false, false, false}},
+        {{512, 2, 1, 512, false, true, aligned}, {route_lines, false, true, false, false}},
+        {{512, 3, 1, 512, false, true, aligned}, {route_lines, false, true, false, false}},
+        {{1 << 19, 2, 1, 1 << 19, false, true, aligned}, {route_lines, false, true, true, false}},
         // Interleaved rows, and every other layout.
-        {{64, 6, 6, 1, false, true, aligned}, {route_interleaved, false, false, false}},
-        {{1 << 20, 4, 4, 1, false, true, aligned}, {route_interleaved, false, false, false}},
-        {{64, 6, 8, 1, false, true, aligned}, {route_strided, false, false, false}},
-        {{64, 6, 6, 2, false, true, aligned}, {route_strided, false, false, false}},
-        {{512, 3, 3, 1600, false, true, aligned}, {route_strided, false, false, false}},
+        {{64, 6, 6, 1, false, true, aligned}, {route_interleaved, false, false, false, false}},
+        {{1 << 20, 4, 4, 1, false, true, aligned}, {route_interleaved, false, false, false, false}},
+        {{64, 6, 8, 1, false, true, aligned}, {route_strided, false, false, false, false}},
+        {{64, 6, 6, 2, false, true, aligned}, {route_strided, false, false, false, false}},
+        {{512, 3, 3, 1600, false, true, aligned}, {route_strided, false, false, false, false}},
     };
     for (const auto &row : rows) {
         const path_query &q = row.q;
@@ -450,6 +464,7 @@ TEST(Paths, EachShapeTakesItsRoute) {
         EXPECT_EQ(got.stream, row.want.stream) << what << ": streamed";
         EXPECT_EQ(got.tiles, row.want.tiles) << what << ": tiles";
         EXPECT_EQ(got.wide_tiles, row.want.wide_tiles) << what << ": wide tiles";
+        EXPECT_EQ(got.from_in, row.want.from_in) << what << ": turned from in";
     }
 }
 

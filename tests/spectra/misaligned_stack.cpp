@@ -188,4 +188,47 @@ TEST(MisalignedStack, BatchesGiveTheBitsOfAnOrdinaryCall) {
     }
 }
 
+// The plans: size, init, work size and execute each called at every residue; the plan made
+// there runs the layouts above and gives the bits of the batch call.
+TEST(MisalignedStack, PlansGiveTheBitsOfAnOrdinaryCall) {
+    const int32_t n = 64;
+    const int32_t count = 4;
+    const int32_t layouts[][2] = {{1, n}, {count, 1}}; // stride, dist
+    for (int32_t kind : {SPECTRA_FORWARD, SPECTRA_INVERSE}) {
+        const auto many = kind == SPECTRA_FORWARD ? lib.fft_many : lib.ifft_many;
+        const size_t bytes = lib.spectra_plan_size(n, kind);
+        ASSERT_GT(bytes, 0u);
+        for (uint32_t r : residues) {
+            const std::string what =
+                "kind " + std::to_string(kind) + " with esp " + std::to_string(r) + " mod 16";
+            EXPECT_EQ(call("spectra_plan_size",
+                           {static_cast<uint32_t>(n), static_cast<uint32_t>(kind)}, r),
+                      bytes)
+                << what;
+            std::vector<unsigned char> raw(bytes + 16);
+            unsigned char *memory = raw.data() + (16 - word(raw.data()) % 16) % 16;
+            const uint32_t plan = call("spectra_plan_init",
+                                       {word(memory), static_cast<uint32_t>(bytes),
+                                        static_cast<uint32_t>(n), static_cast<uint32_t>(kind)},
+                                       r);
+            ASSERT_EQ(plan, word(memory)) << what;
+            EXPECT_EQ(call("spectra_work_size", {plan}, r), 0u) << what;
+            for (const auto &l : layouts) {
+                const Samples input = random_samples(n * count, 9);
+                Samples want(input.size());
+                many(input.data(), want.data(), n, count, l[0], l[1]);
+                Samples in = input, out(input.size());
+                const uint32_t stride = static_cast<uint32_t>(l[0]);
+                const uint32_t dist = static_cast<uint32_t>(l[1]);
+                call("spectra_execute",
+                     {plan, static_cast<uint32_t>(count), word(in.data()), stride, dist,
+                      word(out.data()), stride, dist, 0},
+                     r);
+                EXPECT_TRUE(same_bits(out, want)) << what << ", stride " << l[0];
+                EXPECT_TRUE(same_bits(in, input)) << what << ", stride " << l[0] << ", in";
+            }
+        }
+    }
+}
+
 } // namespace

@@ -3,7 +3,8 @@
 // signed zeros alone and mixed with small integers, and on infinities and NaNs (finite and
 // infinite results bit for bit, NaNs to their places); every line of a batch in every layout, in
 // place and apart, with the samples around the lines untouched; a plan copied elsewhere byte for
-// byte. Natively for both kernel sets, under qemu and in both Windows builds.
+// byte; threads sharing one plan. Natively for both kernel sets, under qemu and in both Windows
+// builds.
 #include "reference_mixed.h"
 #include "spectra_env.h"
 
@@ -13,8 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,15 +84,22 @@ long first_difference(const fft_complex *a, const fft_complex *b, std::size_t co
                            << (want)[at_].im << ")";                                               \
     } while (0)
 
-struct aligned_free {
-    void operator()(void *p) const {
-        std::free(p);
+// bytes of memory at a 16-byte aligned address (the C runtime of the Windows builds has no
+// aligned_alloc).
+struct block {
+    std::vector<unsigned char> bytes;
+    unsigned char *at = nullptr;
+    unsigned char *get() const {
+        return at;
     }
 };
-using block = std::unique_ptr<unsigned char, aligned_free>;
 
 block aligned(std::size_t bytes) {
-    return block(static_cast<unsigned char *>(std::aligned_alloc(16, (bytes + 16) / 16 * 16)));
+    block b;
+    b.bytes.resize(bytes + 16);
+    const auto address = reinterpret_cast<std::uintptr_t>(b.bytes.data());
+    b.at = b.bytes.data() + (16 - address % 16) % 16;
+    return b;
 }
 
 // A plan of n and kind with its work area.
@@ -250,6 +258,46 @@ TEST(MixedPlans, CopiedPlanGivesTheSameBits) {
             lib.spectra_execute(moved, 1, input.data(), 1, n, got.data(), 1, n, p.work.get());
             EXPECT_SAME_RESULTS(got.data(), want.data(), got.size(),
                                 "n=" + std::to_string(n) + ", call " + std::to_string(call));
+        }
+    }
+}
+
+// Threads running one plan at once, each with its own work area and samples, get the bits of the
+// reference: the plan is only read. Mixed radix and chirp-z lengths, forward and inverse.
+TEST(Concurrency, MixedPlansSharedByThreads) {
+    if (const char *why = std::getenv("SPECTRA_NO_THREADS")) {
+        GTEST_SKIP() << why;
+    }
+    const int threads = 4, rounds = 3;
+    for (int n : {1000, 1009}) {
+        for (int inverse = 0; inverse < 2; inverse++) {
+            made_plan p = make(n, inverse ? SPECTRA_INVERSE : SPECTRA_FORWARD);
+            ASSERT_NE(p.plan, nullptr);
+            std::vector<std::vector<fft_complex>> inputs, wants;
+            for (int t = 0; t < threads; t++) {
+                inputs.push_back(samples(kind::random, n, 300u + static_cast<unsigned>(t)));
+                wants.emplace_back(inputs.back().size());
+                ref_plan_line(inputs.back().data(), wants.back().data(), n, inverse);
+            }
+            std::vector<int> wrong(threads, 0);
+            std::vector<std::thread> pool;
+            for (int t = 0; t < threads; t++) {
+                pool.emplace_back([&, t] {
+                    block work = aligned(lib.spectra_work_size(p.plan));
+                    std::vector<fft_complex> out(inputs[t].size());
+                    for (int r = 0; r < rounds; r++) {
+                        lib.spectra_execute(p.plan, 1, inputs[t].data(), 1, n, out.data(), 1, n,
+                                            work.get());
+                        wrong[t] += first_difference(out.data(), wants[t].data(), out.size()) != -1;
+                    }
+                });
+            }
+            for (std::thread &th : pool) {
+                th.join();
+            }
+            for (int t = 0; t < threads; t++) {
+                EXPECT_EQ(wrong[t], 0) << direction_name(inverse) << " n=" << n << " thread " << t;
+            }
         }
     }
 }

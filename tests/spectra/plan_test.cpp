@@ -296,6 +296,17 @@ TEST_F(Plan, CallsOutsideTheContractTouchNothing) {
         EXPECT_TRUE(same_bytes(memory.raw.data(), untouched.raw.data(), memory.raw.size()))
             << what << ": memory written";
     }
+    // The sizes of powers of two: the head and n/2 twiddles, up to 2^30; on a 32-bit build 0
+    // from 2^29 on, where the size does not fit in an address.
+    for (int32_t bits = 0; bits <= 30; ++bits) {
+        const int32_t n = int32_t{1} << bits;
+        const uint64_t want = 64 + 16 * static_cast<uint64_t>(n / 2);
+        const bool fits = want <= SIZE_MAX;
+        for (int32_t kind : {SPECTRA_FORWARD, SPECTRA_INVERSE}) {
+            EXPECT_EQ(lib.spectra_plan_size(n, kind), fits ? static_cast<size_t>(want) : 0u)
+                << "n=2^" << bits << " kind " << kind;
+        }
+    }
     // Init: no memory, memory 8 bytes off, one byte too little.
     const int32_t n = 64;
     const size_t bytes = lib.spectra_plan_size(n, SPECTRA_FORWARD);
@@ -341,7 +352,13 @@ TEST_F(Plan, CallsOutsideTheContractTouchNothing) {
     for (const head_change &c : changes) {
         block b = make_block(bytes);
         std::memcpy(b.at, p.plan, bytes);
-        std::memcpy(b.at + c.offset, &c.value, static_cast<size_t>(c.width));
+        // Through an integer of the field's own width, so that either byte order writes it.
+        if (c.width == 4) {
+            const int32_t v = static_cast<int32_t>(c.value);
+            std::memcpy(b.at + c.offset, &v, sizeof v);
+        } else {
+            std::memcpy(b.at + c.offset, &c.value, sizeof c.value);
+        }
         foreign.push_back(std::move(b));
     }
     block misplaced = make_block(bytes, 8);

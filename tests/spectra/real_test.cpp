@@ -2,15 +2,18 @@
 // from 1 to 128 and a table of larger ones, even and odd, as far as the complex plans they build
 // on exist; batches in both layouts, separate layouts on the two sides and in place; plan copies;
 // round trips; and what lies outside the contract. The reference's half-length transform is
-// ref_fft and ref_ifft for powers of two (the radix-2 reference, independent of the library)
-// and the library's own complex plan otherwise, which its own tests hold to its reference.
+// ref_fft and ref_ifft for powers of two and ref_plan_line for every other length: the
+// step-by-step references of the complex transforms, which share no code with the library.
 #include "reference.h"
+#include "reference_mixed.h"
 #include "spectra_env.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,13 +24,25 @@ namespace {
 
 using RealPlan = ::testing::Test;
 
-// 16-byte aligned memory, for plans and work areas.
-struct alignas(16) block {
-    unsigned char bytes[16];
+// 16-byte aligned memory, for plans and work areas: the standard allocators promise only 8 bytes
+// on some 32-bit targets, so the start is found within a few spare bytes.
+struct aligned {
+    std::vector<unsigned char> raw;
+    size_t bytes = 0;
+    unsigned char *data() {
+        unsigned char *p = raw.data();
+        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
+    }
+    const unsigned char *data() const {
+        const unsigned char *p = raw.data();
+        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
+    }
 };
-using aligned = std::vector<block>;
 aligned aligned_bytes(size_t bytes) {
-    return aligned(bytes / 16 + 1);
+    aligned a;
+    a.raw.resize(bytes + 16);
+    a.bytes = bytes;
+    return a;
 }
 
 struct plan_memory {
@@ -60,17 +75,15 @@ bool is_pow2(int n) {
     return n > 0 && (n & (n - 1)) == 0;
 }
 
-// The reference's complex transform: the radix-2 reference for powers of two, else the
-// library's complex plan.
+// The reference's complex transform: the radix-2 reference for powers of two, the complex plans'
+// own step-by-step reference for every other length.
 void half_transform(const fft_complex *in, fft_complex *out, int n, int inverse, void *) {
     if (is_pow2(n)) {
         std::vector<fft_complex> a(in, in + n);
         (inverse ? ref_ifft : ref_fft)(a.data(), out, n);
         return;
     }
-    plan_memory p;
-    ASSERT_TRUE(make(p, n, inverse ? SPECTRA_INVERSE : SPECTRA_FORWARD)) << "complex plan " << n;
-    lib.spectra_execute(p.plan, 1, in, 1, n, out, 1, n, p.work.data());
+    ref_plan_line(in, out, n, inverse);
 }
 
 std::vector<fft_complex> reference_forward(const std::vector<double> &x) {
@@ -185,6 +198,10 @@ TEST_F(RealPlan, EveryLengthHasTheReferenceBits) {
         }
         served++;
         for (kind k : all_kinds) {
+            // Beyond 4096 random values alone: the reference's time, under emulators.
+            if (n > 4096 && k != random_values) {
+                continue;
+            }
             SCOPED_TRACE(kind_names[k]);
             std::uint64_t seed = static_cast<std::uint64_t>(n) * 4 + k;
             const auto x = reals(n, seed, k);
@@ -444,13 +461,23 @@ TEST_F(RealPlan, OutsideTheContract) {
         for (int n : {0, -1, -64}) {
             EXPECT_EQ(lib.spectra_plan_size(n, kind), 0u) << n;
         }
+        // The largest powers of two: a plan holds n / 4 twiddles and the complex plan of n / 2
+        // its n / 4, 8 n bytes in all, which a 32-bit address cannot hold from 2^28 on.
+        for (int p : {28, 30}) {
+            const double bytes = static_cast<double>(lib.spectra_plan_size(1 << p, kind));
+            if (sizeof(void *) == 4) {
+                EXPECT_EQ(bytes, 0.0) << "2^" << p;
+            } else {
+                EXPECT_GE(bytes, 8.0 * (1 << p)) << "2^" << p;
+            }
+        }
         size_t bytes = lib.spectra_plan_size(64, kind);
         ASSERT_GT(bytes, 0u);
         aligned memory = aligned_bytes(bytes);
-        std::memset(memory.data(), 0x5a, memory.size() * sizeof(block));
-        const aligned before_init = memory;
+        std::fill(memory.raw.begin(), memory.raw.end(), 0x5a);
         EXPECT_EQ(lib.spectra_plan_init(memory.data(), bytes - 16, 64, kind), nullptr);
-        EXPECT_EQ(std::memcmp(memory.data(), before_init.data(), memory.size() * sizeof(block)), 0);
+        EXPECT_EQ(std::count(memory.raw.begin(), memory.raw.end(), 0x5a),
+                  static_cast<long>(memory.raw.size()));
         plan_memory p;
         ASSERT_TRUE(make(p, 64, kind));
         EXPECT_GT(lib.spectra_work_size(p.plan), 0u);

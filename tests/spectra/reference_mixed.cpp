@@ -50,21 +50,25 @@ fft_complex turn(fft_complex z, cs w, bool inverse) {
     return {z.re * w.c - z.im * w.s, z.im * w.c + z.re * w.s};
 }
 
+// A 2 when n holds an odd power of two, then the odd primes ascending, then the 4s.
 std::vector<int> factors(int n) {
     std::vector<int> f;
-    while (n % 4 == 0) {
-        f.push_back(4);
-        n /= 4;
-    }
-    if (n % 2 == 0) {
-        f.push_back(2);
+    int twos = 0;
+    while (n % 2 == 0) {
+        twos++;
         n /= 2;
+    }
+    if (twos % 2 == 1) {
+        f.push_back(2);
     }
     for (int p = 3; n > 1; p += 2) {
         while (n % p == 0) {
             f.push_back(p);
             n /= p;
         }
+    }
+    for (int i = 0; i < twos / 2; i++) {
+        f.push_back(4);
     }
     return f;
 }

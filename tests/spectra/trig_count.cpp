@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -225,6 +226,40 @@ TEST(TrigCount, DirectEvaluatesEveryPairOnce) {
     }
 }
 
+// A plan of a power of two works out each of its n/2 angles once, when it is made; running it
+// works out none, on any path (a lone line, lines end to end, short lines, interleaved, strided).
+TEST(TrigCount, PlansEvaluateTheirAnglesOnceWhenMade) {
+    ASSERT_TRUE(counting_installed());
+    for (int32_t kind : {SPECTRA_FORWARD, SPECTRA_INVERSE}) {
+        for (int32_t n : {1, 2, 8, 16, 64, 256, 1024, 1 << 15}) {
+            const std::string what = "kind " + std::to_string(kind) + " n=" + std::to_string(n);
+            const size_t bytes = lib.spectra_plan_size(n, kind);
+            std::vector<unsigned char> raw(bytes + 16);
+            void *memory = raw.data() + (16 - reinterpret_cast<uintptr_t>(raw.data()) % 16) % 16;
+            const spectra_plan *plan = nullptr;
+            const count_result made =
+                count_calls([&] { plan = lib.spectra_plan_init(memory, bytes, n, kind); });
+            ASSERT_NE(plan, nullptr) << what;
+            EXPECT_EQ(made.evaluations, n == 1 ? 0 : n / 2) << what << ": made";
+            EXPECT_EQ(made.cos, made.sin) << what << ": cos and sin unpaired";
+            const int32_t count = 5;
+            const Samples in = random_samples(n * (count + 1), 3);
+            Samples out(in.size());
+            // stride, dist: a lone line, lines end to end, interleaved, strided.
+            for (const auto &l :
+                 {std::pair<int32_t, int32_t>{1, 0}, {1, n}, {count, 1}, {count + 1, 1}}) {
+                const int32_t lines = l.second == 0 ? 1 : count;
+                const count_result ran = count_calls([&] {
+                    lib.spectra_execute(plan, lines, in.data(), l.first, l.second, out.data(),
+                                        l.first, l.second, nullptr);
+                });
+                EXPECT_EQ(ran.evaluations + ran.sin, 0)
+                    << what << " stride " << l.first << " dist " << l.second << ": ran";
+            }
+        }
+    }
+}
+
 // The batches: every angle's cosine and sine serves a group of lines. A radix-2 batch needs
 // each of the n/2 angles at least once and may make at most n/2 evaluations per eight lines; a
 // direct batch on eight lines no more than the n^2 of one single call. Lines end to end,
@@ -304,6 +339,65 @@ TEST(TrigCount, BatchesOutsideTheContractEvaluateNothing) {
             EXPECT_EQ(got.evaluations + got.sin, 0)
                 << t.name << " n=" << s.n << " count=" << s.count << " stride=" << s.stride
                 << " dist=" << s.dist;
+        }
+    }
+}
+
+// A real plan of even n evaluates its n/4 twiddles and the complex plan of n/2 its own when it
+// is made, n/2 in all, and nothing when it runs.
+TEST(TrigCount, RealPlansEvaluateOnlyWhenMade) {
+    ASSERT_TRUE(counting_installed());
+    for (int32_t kind : {SPECTRA_REAL_FORWARD, SPECTRA_REAL_INVERSE}) {
+        for (int p = 0; p <= 16; p += 2) {
+            const int32_t n = 2 << p;
+            const size_t bytes = lib.spectra_plan_size(n, kind);
+            ASSERT_GT(bytes, 0u) << n;
+            // 16-byte aligned, from a few spare bytes: some 32-bit allocators align to 8 alone.
+            auto aligned = [](std::vector<unsigned char> &v) {
+                return v.data() + (16 - reinterpret_cast<std::uintptr_t>(v.data()) % 16) % 16;
+            };
+            std::vector<unsigned char> memory(bytes + 16);
+            spectra_plan *plan = nullptr;
+            const count_result made =
+                count_calls([&] { plan = lib.spectra_plan_init(aligned(memory), bytes, n, kind); });
+            ASSERT_NE(plan, nullptr) << n;
+            EXPECT_EQ(made.evaluations, n >= 4 ? n / 2 : 0) << "kind " << kind << " n=" << n;
+            EXPECT_EQ(made.cos, made.sin) << "kind " << kind << " n=" << n;
+            std::vector<unsigned char> work(lib.spectra_work_size(plan) + 16);
+            // Three lines of n reals, n + 2 apart, and of n / 2 + 1 values.
+            std::vector<fft_complex> in(3 * static_cast<size_t>(n + 2)), out(in.size());
+            const bool forward = kind == SPECTRA_REAL_FORWARD;
+            const count_result ran = count_calls([&] {
+                lib.spectra_execute(plan, 3, in.data(), 1, forward ? n + 2 : n / 2 + 1, out.data(),
+                                    1, forward ? n / 2 + 1 : n + 2, aligned(work));
+            });
+            EXPECT_EQ(ran.evaluations + ran.sin, 0) << "kind " << kind << " n=" << n;
+        }
+    }
+}
+
+// Plans of lengths that are not powers of two evaluate every cosine and sine when they are made
+// (mixed radix: one per twiddle and butterfly constant; chirp-z: one per chirp value, and the
+// embedded power-of-two plan's), and none when they run.
+TEST(TrigCount, MixedPlansEvaluateOnlyWhenMade) {
+    ASSERT_TRUE(counting_installed());
+    for (int32_t n : {3, 12, 1000, 1009, 2 * 1009}) {
+        for (int32_t kind : {SPECTRA_FORWARD, SPECTRA_INVERSE}) {
+            const size_t bytes = lib.spectra_plan_size(n, kind);
+            std::vector<unsigned char> memory(bytes + 16);
+            void *at = memory.data() + (16 - reinterpret_cast<uintptr_t>(memory.data()) % 16) % 16;
+            const spectra_plan *plan = nullptr;
+            const count_result made =
+                count_calls([&] { plan = lib.spectra_plan_init(at, bytes, n, kind); });
+            ASSERT_NE(plan, nullptr) << "n=" << n;
+            EXPECT_GT(made.evaluations, 0) << "n=" << n << " kind " << kind;
+            std::vector<unsigned char> work(lib.spectra_work_size(plan) + 16);
+            void *w = work.data() + (16 - reinterpret_cast<uintptr_t>(work.data()) % 16) % 16;
+            const Samples in = random_samples(n, 5);
+            Samples out(in.size());
+            const count_result ran = count_calls(
+                [&] { lib.spectra_execute(plan, 1, in.data(), 1, n, out.data(), 1, n, w); });
+            EXPECT_EQ(ran.evaluations + ran.sin, 0) << "n=" << n << " kind " << kind;
         }
     }
 }

@@ -1,7 +1,7 @@
 """Reads the Windows binaries back with pefile, independently of the tools that made them.
 
   check_pe.py scriptrun EXE SOURCE LZSS   console program, imports, icon, version, WAVE
-  check_pe.py spectra DLL BITS            32- or 64-bit DLL, its 13 numbered exports, imports
+  check_pe.py spectra DLL BITS            32- or 64-bit DLL, its 17 numbered exports, imports
 
 LZSS is the build's packer; its "unpack" mode decodes the WAVE payload for the comparison
 with SOURCE. Prints one line per failed check and exits 1 if there was any.
@@ -113,9 +113,10 @@ def check_scriptrun(path, source_path, lzss):
 
 
 # Written out, not read from spectra.def: the numbers 1 to 9 stay as the first release had them,
-# and the batch calls follow.
+# the batch calls follow, then the plans.
 EXPORTS = ["fft_bitr", "fft_swap", "fft", "ifft", "dft", "idft", "test01", "test02", "test03",
-           "fft_many", "ifft_many", "dft_many", "idft_many"]
+           "fft_many", "ifft_many", "dft_many", "idft_many",
+           "spectra_plan_size", "spectra_plan_init", "spectra_work_size", "spectra_execute"]
 
 
 def check_spectra(path, bits):
@@ -141,6 +142,17 @@ def check_spectra(path, bits):
     for fn in ("cos", "sin"):
         check(fn in crt, f"spectra.dll takes {fn} from msvcrt.dll")
     check("sincos" not in crt, "spectra.dll calls no sincos")
+    # The library allocates nothing and starts no thread. mingw-w64's start-up code for a DLL
+    # keeps its table of exit handlers with calloc, realloc and free, so those three are its
+    # own; nothing may import any other allocator or a call that starts a thread.
+    imported = set()
+    for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
+        imported |= {imp.name.decode() for imp in entry.imports if imp.name}
+    forbidden = {"malloc", "_aligned_malloc", "_malloca", "HeapAlloc", "HeapCreate",
+                 "VirtualAlloc", "LocalAlloc", "GlobalAlloc", "CreateThread", "_beginthread",
+                 "_beginthreadex", "CreateRemoteThread", "QueueUserWorkItem"}
+    check(not imported & forbidden,
+          f"spectra.dll imports no allocator nor thread call: {sorted(imported & forbidden)}")
 
 
 def main(argv):

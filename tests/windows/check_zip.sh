@@ -24,7 +24,8 @@ declare -A msvc=([x86]=i686-pc-windows-msvc [x64]=x86_64-pc-windows-msvc)
 declare -A machine=([x86]=i386 [x64]=i386:x86-64)
 declare -A pe_machine=([x86]=IMAGE_FILE_MACHINE_I386 [x64]=IMAGE_FILE_MACHINE_AMD64)
 declare -A c_prefix=([x86]=_ [x64]=)
-exports=(fft_bitr fft_swap fft ifft dft idft test01 test02 test03 fft_many ifft_many dft_many idft_many)
+exports=(fft_bitr fft_swap fft ifft dft idft test01 test02 test03 fft_many ifft_many dft_many idft_many
+    spectra_plan_size spectra_plan_init spectra_work_size spectra_execute)
 
 readme() {
     tr -d '\r' <"$dist/README.txt"

@@ -1,4 +1,4 @@
-/* The checks of a program built from the unpacked Windows zip alone: every one of the 13
+/* The checks of a program built from the unpacked Windows zip alone: every one of the 17
    exports is called through the import table and checked against known values. Needs nothing
    beyond spectra.h (no C runtime header), so that a program built with no C runtime at all can
    hold them too. The including file defines say(), which writes a text as it is. */
@@ -142,6 +142,35 @@ static int run_checks(void) {
         batches[i].fn(batch, result, 2, 2, 2, 1);
         expect_samples(batches[i].name, result, batches[i].want, 4);
         expect_samples(batches[i].name, batch, lines, 4);
+    }
+
+    /* A plan of the ramp's length each way, in memory of the program's own (16-byte aligned),
+       run on the ramp and on its spectrum. */
+    static const struct {
+        int32_t kind;
+        const char *name;
+        const double (*from)[2];
+        const double (*want)[2];
+    } plans[] = {{SPECTRA_FORWARD, "spectra_execute forward", ramp, spectrum},
+                 {SPECTRA_INVERSE, "spectra_execute inverse", spectrum, ramp}};
+    for (int i = 0; i < 2; i++) {
+        static unsigned char raw[512 + 16];
+        unsigned char *memory = raw + ((16 - ((uintptr_t)raw & 15)) & 15);
+        size_t size = spectra_plan_size(4, plans[i].kind);
+        spectra_plan *plan = size > 0 && size <= 512
+                                 ? spectra_plan_init(memory, size, 4, plans[i].kind)
+                                 : (spectra_plan *)0;
+        if (plan == 0 || spectra_work_size(plan) != 0) {
+            put_text("spectra_plan_init gave no plan of 4 samples, or one that needs work");
+            fail_line();
+            continue;
+        }
+        for (int k = 0; k < 4; k++) {
+            in[k].re = plans[i].from[k][0];
+            in[k].im = plans[i].from[k][1];
+        }
+        spectra_execute(plan, 1, in, 1, 4, out, 1, 4, 0);
+        expect_samples(plans[i].name, out, plans[i].want, 4);
     }
 
     fft_complex a = {1, 2}, b = {3, 4};

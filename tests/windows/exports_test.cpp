@@ -93,4 +93,39 @@ TEST(SpectraDll, BatchCallsThroughOrdinals) {
     }
 }
 
+// The plans keep the numbers after the batch calls: a plan of two samples made, asked and run
+// through numbers 14 to 17, on (3, 1), (5, -2).
+TEST(SpectraDll, PlanCallsThroughOrdinals) {
+    ASSERT_NE(library(), nullptr);
+    auto size_of =
+        reinterpret_cast<decltype(&spectra_plan_size)>(reinterpret_cast<void *>(by_ordinal(14)));
+    auto init =
+        reinterpret_cast<decltype(&spectra_plan_init)>(reinterpret_cast<void *>(by_ordinal(15)));
+    auto work_size =
+        reinterpret_cast<decltype(&spectra_work_size)>(reinterpret_cast<void *>(by_ordinal(16)));
+    auto execute =
+        reinterpret_cast<decltype(&spectra_execute)>(reinterpret_cast<void *>(by_ordinal(17)));
+    ASSERT_TRUE(size_of && init && work_size && execute);
+    const struct {
+        int32_t kind;
+        double want[2][2];
+    } rows[] = {{SPECTRA_FORWARD, {{8, -1}, {-2, 3}}}, {SPECTRA_INVERSE, {{4, -0.5}, {-1, 1.5}}}};
+    for (const auto &row : rows) {
+        const size_t bytes = size_of(2, row.kind);
+        ASSERT_GT(bytes, 0u);
+        alignas(16) unsigned char memory[256];
+        ASSERT_LE(bytes, sizeof memory);
+        const spectra_plan *plan = init(memory, bytes, 2, row.kind);
+        ASSERT_NE(plan, nullptr) << row.kind;
+        EXPECT_EQ(work_size(plan), 0u);
+        const fft_complex in[2] = {{3, 1}, {5, -2}};
+        fft_complex out[2] = {};
+        execute(plan, 1, in, 1, 2, out, 1, 2, nullptr);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(out[k].re, row.want[k][0], 1e-12) << row.kind << " sample " << k;
+            EXPECT_NEAR(out[k].im, row.want[k][1], 1e-12) << row.kind << " sample " << k;
+        }
+    }
+}
+
 } // namespace
