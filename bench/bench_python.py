@@ -3,9 +3,13 @@
 called directly through ctypes on a prepared array, and beside numpy.fft.fft, at n = 64, 2^10,
 2^14, 2^16 and 2^20, in one run on one core; batches of many lines along the last axis and
 along axis 0 beside numpy.fft.fft and scipy.fft.fft on that core; and workers=4 against
-workers=1, for spectra and scipy.fft, on four cores. Writes a Markdown report and prints it.
+workers=1, for spectra and scipy.fft, on four cores; and the speed goals: fftn of 128³ and each
+axis of it, smooth and prime lengths, a 256 × 1000 batch, fft2 of 480 × 640, rfft and irfft
+from 2^8 to 2^20 and at 1000 and 48000, rfft and irfft batches, rfft2 and rfftn, each against
+numpy.fft and scipy.fft, and rfft with workers=4 against 1. Writes a Markdown report and
+prints it; --goals measures the goals alone.
 
-    /usr/bin/python3 bench/bench_python.py [--library PATH] [--report PATH] [--cpu N]
+    /usr/bin/python3 bench/bench_python.py [--library PATH] [--report PATH] [--cpu N] [--goals]
 
 The module comes from python/ in this tree, the library from --library (by default
 SPECTRA_LIBRARY, else build/spectra/libspectra.so.1); the report goes to build/bench-python.md
@@ -26,6 +30,28 @@ SIZES = [64, 2**10, 2**14, 2**16, 2**20]
 BATCHES = [((4096, 1024), -1), ((1024, 4096), 0), ((65536, 16), -1)]
 WORKERS_SHAPE = (4096, 1024)
 WORKERS = 4
+# The speed goals, each (what, the input, spectra's call, numpy's and scipy's, the goal: the
+# largest ratio of spectra's time to numpy's and scipy's). x is the input the setup makes.
+SMOOTH = [1000, 1080, 1536, 4095, 44100, 48000]
+PRIMES = [1009, 10007]
+REAL_SIZES = [2**8, 2**12, 2**16, 2**20, 1000, 48000]
+CUBE = "z(128, 128, 128)"
+GOALS = (
+    [(f"fftn {128}³", CUBE, "fftn(x)", 0.6)]
+    + [(f"fft of {128}³ along axis {axis}", CUBE, f"fft(x, axis={axis})", 0.6)
+       for axis in (0, 1, 2)]
+    + [(f"fft, n = {n} (smooth)", f"z({n})", "fft(x)", 1.0) for n in SMOOTH]
+    + [(f"fft, n = {n} (prime)", f"z({n})", "fft(x)", 1.25) for n in PRIMES]
+    + [("fft of 256 × 1000", "z(256, 1000)", "fft(x)", 1.0),
+       ("fft2 of 480 × 640", "z(480, 640)", "fft2(x)", 1.0)]
+    + [(f"rfft, n = {n}", f"r({n})", "rfft(x)", 1.0) for n in REAL_SIZES]
+    + [(f"irfft, n = {n}", f"z({n // 2 + 1})", f"irfft(x, {n})", 1.0) for n in REAL_SIZES]
+    + [("rfft of 4096 × 1024", "r(4096, 1024)", "rfft(x)", 1.0),
+       ("irfft of 4096 × 513", "z(4096, 513)", "irfft(x)", 1.0),
+       ("rfft2 of 2048²", "r(2048, 2048)", "rfft2(x)", 1.0),
+       ("rfftn of 128³", "r(128, 128, 128)", "rfftn(x)", 1.0)]
+)
+REAL_WORKERS_SHAPE = (4096, 1024)
 # Each timing runs its statement for at least this long; the best of the rounds is kept.
 SAMPLE_SECONDS = 0.03
 ROUNDS = 15
@@ -45,6 +71,8 @@ def parse_arguments():
     parser.add_argument(
         "--cpu", type=int, default=None, help="the core to run on (default: the last allowed)"
     )
+    parser.add_argument("--goals", action="store_true",
+                        help="only the speed goals' rows (and their workers row)")
     return parser.parse_args()
 
 
@@ -125,6 +153,87 @@ def measure_workers(np, spectra, scipy_fft):
     return measure_variants(variants, names)
 
 
+def measure_goal(setup, call, np, spectra, scipy_fft):
+    """spectra's, numpy.fft's and scipy.fft's time for one goal's call, or None when spectra
+    does not take it (a length this libspectra has no plan of)."""
+    rng = np.random.default_rng(7)
+
+    def r(*shape):
+        return rng.standard_normal(shape)
+
+    def z(*shape):
+        return rng.standard_normal(shape) + 1j * rng.standard_normal(shape)
+
+    x = eval(setup, {"r": r, "z": z})
+    names = {"np": np, "spectra": spectra, "scipy_fft": scipy_fft, "x": x}
+    try:
+        eval(f"spectra.{call}", names)
+    except ValueError as error:
+        return None, str(error)
+    variants = {"spectra": f"spectra.{call}", "numpy": f"np.fft.{call}",
+                "scipy": f"scipy_fft.{call}"}
+    return measure_variants(variants, names), ""
+
+
+def measure_real_workers(np, spectra, scipy_fft):
+    x = np.random.default_rng(2).standard_normal(REAL_WORKERS_SHAPE)
+    names = {"spectra": spectra, "scipy_fft": scipy_fft, "x": x}
+    variants = {
+        "spectra 1": "spectra.rfft(x, workers=1)",
+        f"spectra {WORKERS}": f"spectra.rfft(x, workers={WORKERS})",
+        "scipy 1": "scipy_fft.rfft(x, workers=1)",
+        f"scipy {WORKERS}": f"scipy_fft.rfft(x, workers={WORKERS})",
+    }
+    return measure_variants(variants, names)
+
+
+def goal_lines(goals, cpu, real_threads, cores):
+    """The goals' section of the report."""
+    lines = [
+        "## Goals",
+        "",
+        f"Each call with numpy's defaults on a fresh input, spectra's against numpy.fft's and "
+        f"scipy.fft's of the same name, on CPU {cpu} alone, in {ROUNDS} rounds: times the best "
+        f"of the rounds, ratios (spectra's time over the other's) the median of each round's. "
+        f"A goal is met when both ratios are at most it (for fftn of 128³ and its axes, the "
+        f"ratio to numpy's).",
+        "",
+        "| case | spectra | numpy.fft | scipy.fft | spectra / numpy | spectra / scipy | goal "
+        "| met |",
+        "|---|---|---|---|---|---|---|---|",
+    ]
+    for what, goal, r, why in goals:
+        if r is None:
+            lines.append(f"| {what} | not taken: {why} | | | | | ≤ {goal} | no |")
+            continue
+        to_numpy, to_scipy = ratio(r, "spectra", "numpy"), ratio(r, "spectra", "scipy")
+        # The goals of 128³ are numpy's alone; the others hold against both.
+        held = to_numpy if "128³" in what and what.startswith("fft") else max(to_numpy, to_scipy)
+        met = "yes" if held <= goal else "no"
+        lines.append(
+            f"| {what} | {show_time(best(r, 'spectra'))} | {show_time(best(r, 'numpy'))} "
+            f"| {show_time(best(r, 'scipy'))} | {to_numpy:.2f} | {to_scipy:.2f} | ≤ {goal} "
+            f"| {met} |"
+        )
+    one, many = "spectra 1", f"spectra {WORKERS}"
+    lines += [
+        "",
+        f"rfft of {REAL_WORKERS_SHAPE[0]} × {REAL_WORKERS_SHAPE[1]} with `workers=1` and "
+        f"`workers={WORKERS}`, on CPUs {', '.join(map(str, sorted(cores)))} (goal: spectra's "
+        f"speed-up at least 2.5):",
+        "",
+        f"| | workers=1 | workers={WORKERS} | speed-up |",
+        "|---|---|---|---|",
+        f"| spectra.rfft | {show_time(best(real_threads, one))} "
+        f"| {show_time(best(real_threads, many))} | {ratio(real_threads, one, many):.2f} |",
+        f"| scipy.fft.rfft | {show_time(best(real_threads, 'scipy 1'))} "
+        f"| {show_time(best(real_threads, f'scipy {WORKERS}'))} "
+        f"| {ratio(real_threads, 'scipy 1', f'scipy {WORKERS}'):.2f} |",
+        "",
+    ]
+    return lines
+
+
 def best(rounds, name):
     return min(rounds[name])
 
@@ -156,6 +265,24 @@ def main():
     cpu = allowed[-1] if args.cpu is None else args.cpu
     cores = [c for c in allowed if c != cpu][-(WORKERS - 1):] + [cpu]
     os.sched_setaffinity(0, {cpu})
+
+    goals = []
+    for what, setup, call, goal in GOALS:
+        r, why = measure_goal(setup, call, np, spectra, scipy_fft)
+        goals.append((what, goal, r, why))
+        shown = (f"{ratio(r, 'spectra', 'numpy'):.2f}x numpy.fft's time, "
+                 f"{ratio(r, 'spectra', 'scipy'):.2f}x scipy.fft's" if r else why)
+        print(f"{what}: {shown} (goal {goal})", file=sys.stderr)
+    os.sched_setaffinity(0, set(cores))
+    real_threads = measure_real_workers(np, spectra, scipy_fft)
+    os.sched_setaffinity(0, {cpu})
+    print(f"rfft workers={WORKERS}: spectra "
+          f"{ratio(real_threads, 'spectra 1', f'spectra {WORKERS}'):.2f}x faster than workers=1",
+          file=sys.stderr)
+    if args.goals:
+        write_report(args.report, ["# spectra from Python: the speed goals", ""]
+                     + goal_lines(goals, cpu, real_threads, cores))
+        return
 
     rows = []
     for n in SIZES:
@@ -258,13 +385,17 @@ def main():
         "",
         "Target: spectra's speed-up at least 2.5 on four free cores.",
         "",
-    ]
+    ] + goal_lines(goals, cpu, real_threads, cores)
+    write_report(args.report, lines)
+
+
+def write_report(path, lines):
     report = "\n".join(lines)
-    os.makedirs(os.path.dirname(os.path.abspath(args.report)), exist_ok=True)
-    with open(args.report, "w", encoding="utf-8") as f:
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
         f.write(report)
     print(report)
-    print(f"wrote {args.report}", file=sys.stderr)
+    print(f"wrote {path}", file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -8,9 +8,10 @@ numpy.fft's functions by its names (``fft``, ``ifft``, ``rfft``, ``irfft``,
 ``hfft``, ``ihfft``, ``fft2``, ``ifft2``, ``fftn``, ``ifftn``, ``rfft2``,
 ``irfft2``, ``rfftn``, ``irfftn``) take its arguments (`n` or `s`, `axis` or
 `axes`, `norm`, `out`) and, like scipy.fft, `workers`; they are built on the
-library's radix-2 transforms, so every transformed length is a power of two
-up to 2**30. ``dft`` and ``idft`` are the library's direct transforms, for
-any length up to 2**31 - 1 at a cost of n**2 cosines and sines. ``fftfreq``,
+library's plans, which the module makes and keeps: every length the library
+has a plan of (every power of two up to 2**30, with the bits of its radix-2
+exports). ``dft`` and ``idft`` are the library's direct transforms, for any
+length up to 2**31 - 1 at a cost of n**2 cosines and sines. ``fftfreq``,
 ``rfftfreq``, ``fftshift`` and ``ifftshift`` are numpy's own.
 
 What the library promises, and numpy.fft does not: every result is fixed to
@@ -49,6 +50,7 @@ from ._extras import (
     rfft2,
     rfftn,
 )
+from ._checks import NoAxisError
 from ._library import library
 from ._probes import fft_bitr, test01, test02, test03
 from ._scipy import __ua_domain__, __ua_function__  # noqa: F401 (the backend's two names)
@@ -61,12 +63,12 @@ __all__ = [
     "rfft", "irfft", "hfft", "ihfft",
     "fft2", "ifft2", "fftn", "ifftn", "rfft2", "irfft2", "rfftn", "irfftn",
     "fftfreq", "rfftfreq", "fftshift", "ifftshift",
-    "fft_bitr", "test01", "test02", "test03", "library",
+    "fft_bitr", "test01", "test02", "test03", "library", "NoAxisError",
 ]
 
 # help(spectra) and pickle find every function of the module as spectra.<name>.
 for _function in (rfft, irfft, hfft, ihfft, fft2, ifft2, fftn, ifftn, rfft2, irfft2, rfftn,
-                  irfftn, fft_bitr, test01, test02, test03, __ua_function__):
+                  irfftn, fft_bitr, test01, test02, test03, __ua_function__, NoAxisError):
     _function.__module__ = __name__
 del _function
 

@@ -62,7 +62,9 @@ library = load()
 # The functions as the header declares them. ctypes.CDLL releases the GIL for each call.
 _ptr = ctypes.c_void_p
 _i32 = ctypes.c_int32
+_size = ctypes.c_size_t
 _BATCH = [_ptr, _ptr, _i32, _i32, _i32, _i32]
+_EXECUTE = [_ptr, _i32, _ptr, _i32, _i32, _ptr, _i32, _i32, _ptr]
 for _name, _args, _result in [
     ("fft_bitr", [_i32, _i32], _i32),
     ("fft_swap", [_ptr, _ptr], None),
@@ -74,6 +76,10 @@ for _name, _args, _result in [
     ("ifft_many", _BATCH, None),
     ("dft_many", _BATCH, None),
     ("idft_many", _BATCH, None),
+    ("spectra_plan_size", [_i32, _i32], _size),
+    ("spectra_plan_init", [_ptr, _size, _i32, _i32], _ptr),
+    ("spectra_work_size", [_ptr], _size),
+    ("spectra_execute", _EXECUTE, None),
     ("test01", [_i32], _i32),
     ("test02", [_i32], _i32),
     ("test03", [_i32], _i32),
@@ -86,7 +92,7 @@ del _name, _args, _result
 # library["name"] is a fresh object, and a call with the address in a ctypes object and the
 # counts as Python ints skips ctypes' conversion of each argument.
 bare = {}
-for _name in ("fft_many", "ifft_many", "dft_many", "idft_many"):
+for _name in ("fft_many", "ifft_many", "dft_many", "idft_many", "spectra_execute"):
     bare[_name] = library[_name]
     bare[_name].restype = None
 del _name

@@ -7,13 +7,18 @@ otherwise, so that scipy's own code serves the call (or, under only=True, scipy 
 - functions it does not have: the transforms with no numpy.fft name (dct, dst, fht and the
   like) and hfft2, hfftn, ihfft2, ihfftn;
 - a plan (spectra has none);
+- complex input to rfft, ihfft, rfft2 and rfftn, which scipy refuses with TypeError where
+  numpy and spectra drop the imaginary part;
 - input that is not of bool, integers, float64 or complex128 (nor an object array of
   numbers): scipy keeps single and extended precision as they are, the library computes in
   double precision only;
-- a length along a transformed axis that is not a power of two (the library's direct
-  transforms take any length, at n**2 cost, and stay spectra.dft and spectra.idft).
+- a length along a transformed axis that this libspectra has no plan of (spectra_plan_size
+  gives 0 for it; every power of two has one).
 
-Whatever it serves has the bits of the spectra function of the same name.
+Whatever it serves runs with scipy.fft.get_workers() threads when the call gives no workers,
+so that ``with scipy.fft.set_workers(4):`` reaches it. An argument given both by position and
+by name raises TypeError, as scipy's own functions do. Whatever it serves has the bits of the
+spectra function of the same name.
 """
 
 from __future__ import annotations
@@ -24,7 +29,7 @@ from typing import Any
 import numpy as np
 
 from . import _extras, _transforms
-from ._transforms import RADIX2_LENGTHS
+from ._core import KINDS, real_served, served
 
 __ua_domain__ = "numpy.scipy.fft"
 
@@ -52,21 +57,37 @@ _MANY = {
 # precision, where scipy keeps them single.
 _EXACT_KINDS = frozenset("biu")
 _EXACT_TYPES = (np.dtype(np.float64), np.dtype(np.complex128))
+# scipy's transforms of real input, which refuse complex input where numpy's drop its
+# imaginary part.
+_REAL_INPUT = frozenset({"rfft", "ihfft", "rfft2", "rfftn"})
 _NAMES_1D = ("x", "n", "axis", "norm", "overwrite_x", "workers")
 _NAMES_ND = ("x", "s", "axes", "norm", "overwrite_x", "workers")
 
 
-def _bind(names, defaults, args, kwargs):
-    """scipy's positional and keyword arguments by name, or None for any other."""
+def _bind(method, names, defaults, args, kwargs):
+    """scipy's positional and keyword arguments by name; TypeError for one given twice or
+    one scipy's function does not have, as Python raises it for scipy's own."""
     if len(args) > len(names):
-        return None
+        raise TypeError(f"{method}() takes at most {len(names)} positional arguments "
+                        f"({len(args)} given)")
     bound = dict(defaults)
     bound.update(zip(names, args))
     for key, value in kwargs.items():
-        if key not in names and key != "plan" or key in names[: len(args)]:
-            return None
+        if key in names[: len(args)]:
+            raise TypeError(f"{method}() got multiple values for argument '{key}'")
+        if key not in names and key != "plan":
+            raise TypeError(f"{method}() got an unexpected keyword argument '{key}'")
         bound[key] = value
     return bound
+
+
+def _workers(workers):
+    """workers as given, or scipy.fft's own count (set_workers) when the call gives none."""
+    if workers is not None:
+        return workers
+    from scipy.fft import get_workers
+
+    return get_workers()
 
 
 def _exact_input(x: Any) -> Any:
@@ -86,33 +107,36 @@ def _exact_input(x: Any) -> Any:
     return None
 
 
-def _radix2(length: Any) -> bool:
+def _served(length: Any, real: bool = False) -> bool:
+    """Whether spectra has plans of the length (its real plans with real)."""
     try:
-        return operator.index(length) in RADIX2_LENGTHS
+        n = operator.index(length)
     except TypeError:
-        return False
+        return True  # spectra raises numpy's error, as scipy would
+    return n < 1 or (real_served(n) if real else served(KINDS["fft"], n))
 
 
-def _lengths_radix2(a, s, axes, inverse_real):
-    """Whether every length the call transforms, after s, is a power of two."""
+def _lengths_served(name, a, s, axes, inverse_real):
+    """Whether every length the call transforms, after s, is one spectra has a plan of."""
     try:
         s, axes = _extras._cook(a, s, axes, "scipy.fft", inverse_real)
-    except (TypeError, ValueError):
+    except (TypeError, ValueError, IndexError):
         return True  # spectra raises numpy's errors, as scipy would
-    return all(_radix2(n) for n in s)
+    real = inverse_real or name.startswith("rfft")
+    return all(_served(n, real and i == len(s) - 1) for i, n in enumerate(s))
 
 
 def __ua_function__(method, args, kwargs):
     name = getattr(method, "__name__", None)
     if name in _ONE:
         call = _ONE[name]
-        bound = _bind(_NAMES_1D, {"n": None, "axis": -1, "norm": None, "overwrite_x": False,
+        bound = _bind(name, _NAMES_1D, {"n": None, "axis": -1, "norm": None, "overwrite_x": False,
                                   "workers": None, "plan": None}, args, kwargs)
-        if bound is None or bound.pop("plan") is not None or "x" not in bound:
+        if bound.pop("plan") is not None or "x" not in bound:
             return NotImplemented
         a = _exact_input(bound.pop("x"))
-        if a is None or a.ndim == 0:
-            return NotImplemented
+        if a is None or a.ndim == 0 or name in _REAL_INPUT and a.dtype.kind == "c":
+            return NotImplemented  # scipy raises TypeError for complex input there
         n = bound.pop("n")
         axis = bound.pop("axis")
         try:
@@ -125,7 +149,7 @@ def __ua_function__(method, args, kwargs):
             length = None if have is None else 2 * (have - 1)
         else:
             length = have
-        if length is not None and not _radix2(length):
+        if length is not None and not _served(length, name not in ("fft", "ifft")):
             return NotImplemented
         overwrite = bound.pop("overwrite_x")
         out = None
@@ -138,19 +162,19 @@ def __ua_function__(method, args, kwargs):
             and (n is None or n == have)
         ):
             out = a  # x may be destroyed: the transform runs in its memory
-        return call(a, n, axis, bound.pop("norm"), out, workers=bound.pop("workers"))
+        return call(a, n, axis, bound.pop("norm"), out, workers=_workers(bound.pop("workers")))
     if name in _MANY:
         call, default_axes = _MANY[name]
-        bound = _bind(_NAMES_ND, {"s": None, "axes": default_axes, "norm": None,
+        bound = _bind(name, _NAMES_ND, {"s": None, "axes": default_axes, "norm": None,
                                   "overwrite_x": False, "workers": None, "plan": None},
                       args, kwargs)
-        if bound is None or bound.pop("plan") is not None or "x" not in bound:
+        if bound.pop("plan") is not None or "x" not in bound:
             return NotImplemented
         a = _exact_input(bound.pop("x"))
-        if a is None or a.ndim == 0:
+        if a is None or a.ndim == 0 or name in _REAL_INPUT and a.dtype.kind == "c":
             return NotImplemented
         s, axes = bound.pop("s"), bound.pop("axes")
-        if not _lengths_radix2(a, s, axes, name.startswith("irfft")):
+        if not _lengths_served(name, a, s, axes, name.startswith("irfft")):
             return NotImplemented
         overwrite = bound.pop("overwrite_x")
         out = None
@@ -163,7 +187,7 @@ def __ua_function__(method, args, kwargs):
             and s is None
         ):
             out = a
-        return call(a, s, axes, bound.pop("norm"), out, workers=bound.pop("workers"))
+        return call(a, s, axes, bound.pop("norm"), out, workers=_workers(bound.pop("workers")))
     return NotImplemented
 
 

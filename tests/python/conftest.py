@@ -46,6 +46,27 @@ def c_transform(requests):
     return out
 
 
+REAL_PLANS = {"real_forward": 4, "real_inverse": 5}
+
+
+def c_real(name, n, lines):
+    """The library's real plan of n (name "real_forward", kind 2, or "real_inverse", kind 3),
+    called from C on each of lines (n doubles, or n//2 + 1 samples): one run of spectra_bits
+    for all of them, each line a plan call of its own."""
+    forward = name == "real_forward"
+    take, give = (np.float64, np.complex128) if forward else (np.complex128, np.float64)
+    lines = np.ascontiguousarray(lines, dtype=take)
+    data = bytearray()
+    for line in lines.reshape(-1, lines.shape[-1]):
+        data += struct.pack("=ii", REAL_PLANS[name], n) + line.tobytes()
+    run = subprocess.run(
+        [os.environ["SPECTRA_BITS"]], input=bytes(data), capture_output=True, check=False
+    )
+    assert run.returncode == 0, run.stderr.decode()
+    width = n // 2 + 1 if forward else n
+    return np.frombuffer(run.stdout, dtype=give).reshape(lines.shape[:-1] + (width,))
+
+
 def bits(a):
     """The bit patterns of a complex128 array, for exact comparison (NaN payloads included)."""
     return np.ascontiguousarray(a, dtype=np.complex128).view(np.uint64)

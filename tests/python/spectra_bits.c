@@ -6,6 +6,8 @@
  * and n samples (two doubles each), all in the machine's byte order; each answer is the n
  * samples the transform wrote to out. fft and ifft run out of place, in one array and out
  * another, so the module's in-place call is held against the other form the library allows.
+ * Numbers 4 and 5 are the real plans (kinds 2 and 3) of n, one line each: 4 takes n doubles
+ * and answers n/2 + 1 samples, 5 takes n/2 + 1 samples and answers n doubles.
  * The library is loaded by name at run time, as every caller of it is. Exit status 0 after the
  * last request, 1 with a message on standard error otherwise.
  */
@@ -18,6 +20,12 @@
 
 typedef void (*radix2_transform)(fft_complex *in, fft_complex *out, int32_t n);
 typedef void (*direct_transform)(const fft_complex *in, fft_complex *out, int32_t n);
+typedef size_t (*plan_size_call)(int32_t n, int32_t kind);
+typedef spectra_plan *(*plan_init_call)(void *memory, size_t size, int32_t n, int32_t kind);
+typedef size_t (*work_size_call)(const spectra_plan *plan);
+typedef void (*execute_call)(const spectra_plan *plan, int32_t count, const void *in,
+                             int32_t in_stride, int32_t in_dist, void *out, int32_t out_stride,
+                             int32_t out_dist, void *work);
 
 static int fail(const char *what, const char *detail) {
     fprintf(stderr, "spectra_bits: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
@@ -34,9 +42,16 @@ int main(void) {
     if (!library) {
         return fail("cannot load the library", dlerror());
     }
-    static const char *const names[4] = {"fft", "ifft", "dft", "idft"};
-    void *symbols[4];
-    for (int i = 0; i < 4; i++) {
+    static const char *const names[8] = {"fft",
+                                         "ifft",
+                                         "dft",
+                                         "idft",
+                                         "spectra_plan_size",
+                                         "spectra_plan_init",
+                                         "spectra_work_size",
+                                         "spectra_execute"};
+    void *symbols[8];
+    for (int i = 0; i < 8; i++) {
         symbols[i] = dlsym(library, names[i]);
         if (!symbols[i]) {
             return fail("the library lacks a transform", names[i]);
@@ -49,28 +64,59 @@ int main(void) {
     *(void **)&radix2[1] = symbols[1];
     *(void **)&direct[0] = symbols[2];
     *(void **)&direct[1] = symbols[3];
+    plan_size_call plan_size;
+    plan_init_call plan_init;
+    work_size_call work_size;
+    execute_call execute;
+    *(void **)&plan_size = symbols[4];
+    *(void **)&plan_init = symbols[5];
+    *(void **)&work_size = symbols[6];
+    *(void **)&execute = symbols[7];
 
     /* One request after the other, until the input ends between two of them. */
     int32_t head[2];
     while (fread(head, sizeof head, 1, stdin) == 1) {
         int32_t which = head[0], n = head[1];
-        if (which < 0 || which > 3 || n < 0) {
+        if (which < 0 || which > 5 || n < 0) {
             return fail("a request names no transform or a negative count", NULL);
         }
-        fft_complex *in = malloc(sizeof(fft_complex) * (size_t)(n ? n : 1));
-        fft_complex *out = calloc((size_t)(n ? n : 1), sizeof(fft_complex));
+        /* Elements in and out: samples, or doubles on the real side of a real plan. */
+        size_t half = (size_t)n / 2 + 1;
+        size_t in_bytes = which == 4   ? sizeof(double) * (size_t)n
+                          : which == 5 ? sizeof(fft_complex) * half
+                                       : sizeof(fft_complex) * (size_t)n;
+        size_t out_bytes = which == 4   ? sizeof(fft_complex) * half
+                           : which == 5 ? sizeof(double) * (size_t)n
+                                        : sizeof(fft_complex) * (size_t)n;
+        void *in = aligned_alloc(16, in_bytes + 16);
+        void *out = aligned_alloc(16, out_bytes + 16);
         if (!in || !out) {
             return fail("out of memory", NULL);
         }
-        if (fread(in, sizeof(fft_complex), (size_t)n, stdin) != (size_t)n) {
+        if (fread(in, 1, in_bytes, stdin) != in_bytes) {
             return fail("a request ends before its samples", NULL);
         }
         if (which < 2) {
             radix2[which](in, out, n);
-        } else {
+        } else if (which < 4) {
             direct[which - 2](in, out, n);
+        } else {
+            int32_t kind = which == 4 ? SPECTRA_REAL_FORWARD : SPECTRA_REAL_INVERSE;
+            size_t size = plan_size(n, kind);
+            void *memory = size ? aligned_alloc(16, (size + 15) / 16 * 16) : NULL;
+            spectra_plan *plan = memory ? plan_init(memory, size, n, kind) : NULL;
+            if (!plan) {
+                return fail("the library makes no real plan of this length", NULL);
+            }
+            size_t work_bytes = work_size(plan);
+            void *work = work_bytes ? aligned_alloc(16, (work_bytes + 15) / 16 * 16) : NULL;
+            int32_t in_dist = which == 4 ? n : (int32_t)half;
+            int32_t out_dist = which == 4 ? (int32_t)half : n;
+            execute(plan, 1, in, 1, in_dist, out, 1, out_dist, work);
+            free(work);
+            free(memory);
         }
-        if (fwrite(out, sizeof(fft_complex), (size_t)n, stdout) != (size_t)n) {
+        if (fwrite(out, 1, out_bytes, stdout) != out_bytes) {
             return fail("cannot write an answer", NULL);
         }
         free(in);

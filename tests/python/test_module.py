@@ -113,8 +113,8 @@ def test_a_missing_library_fails_the_import_with_its_path():
 @pytest.mark.parametrize("name", ["fft", "ifft", "dft", "idft"])
 def test_help_states_the_promise(name):
     text = " ".join(pydoc.render_doc(getattr(spectra, name), renderer=pydoc.plaintext).split())
-    for words in ["fixed to the bit", "libm", "no plan", "GIL is released", "Parameters",
-                  "Returns", "Raises", "ValueError", "TypeError"]:
+    for words in ["fixed to the bit", "libm", "plans", "GIL is released", "Parameters",
+                  "Returns", "Raises", "ValueError", "TypeError", "NoAxisError"]:
         assert words in text, f"help(spectra.{name}) does not say {words!r}"
     if name in ("dft", "idft"):
         assert "any length" in text

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import spectra
-from conftest import U, assert_same_bits, c_along, random_samples
+from conftest import U, assert_same_bits, c_along, c_real, random_samples
 
 FORWARD_OF = {"ifft": "fft", "idft": "dft"}
 SWAPPED = {None: "forward", "backward": "forward", "forward": "backward", "ortho": "ortho"}
@@ -50,27 +50,35 @@ def one_dimensional(name, x, n=None, axis=-1, norm=None):
     return y
 
 
+def real_resized(x, n, axis, dtype):
+    """numpy's crop or pad with zeros to n along axis, moved to the last axis."""
+    x = np.moveaxis(np.asarray(x, dtype=dtype), axis, -1)
+    y = np.zeros(x.shape[:-1] + (n,), dtype)
+    y[..., : min(n, x.shape[-1])] = x[..., : min(n, x.shape[-1])]
+    return y
+
+
 def rfft_bits(x, n=None, axis=-1, norm=None):
-    y = one_dimensional("fft", np.asarray(x, dtype=float), n, axis, norm)
-    half = y.shape[axis] // 2 + 1
-    return np.take(y, range(half), axis=axis)
+    """The library's real forward plan of n on each line, cropped or padded; then each
+    double divided by n ("forward") or sqrt(n) ("ortho")."""
+    n = np.shape(x)[axis] if n is None else n
+    y = c_real("real_forward", n, real_resized(x, n, axis, np.float64))
+    if norm in ("forward", "ortho"):
+        y = divided(y, n if norm == "forward" else math.sqrt(n))
+    return np.moveaxis(y, -1, axis)
 
 
 def irfft_bits(a, n=None, axis=-1, norm=None):
-    """The Hermitian completion, written as a loop over the values: the given first half,
-    the imaginary parts of value 0 and value n/2 set to +0, value n - k the conjugate of
-    value k; then ifft's real part."""
-    a = np.moveaxis(np.asarray(a, dtype=np.complex128), axis, -1)
-    n = 2 * (a.shape[-1] - 1) if n is None else n
-    full = np.zeros(a.shape[:-1] + (n,), np.complex128)
-    for k in range(min(n // 2 + 1, a.shape[-1])):
-        full[..., k] = a[..., k]
-    full[..., 0] = full[..., 0].real
-    if n % 2 == 0:
-        full[..., n // 2] = full[..., n // 2].real
-    for k in range(1, n - n // 2):
-        full[..., n - k] = np.conjugate(full[..., k])
-    return np.moveaxis(one_dimensional("ifft", full, None, -1, norm).real, -1, axis)
+    """The library's real inverse plan of n on the first n//2 + 1 values of each line
+    (cropped or padded), which divides by n; then each double multiplied by n ("forward")
+    or sqrt(n) ("ortho")."""
+    n = 2 * (np.shape(a)[axis] - 1) if n is None else n
+    y = c_real("real_inverse", n, real_resized(a, n // 2 + 1, axis, np.complex128))
+    if norm == "forward":
+        y = y * float(n)
+    elif norm == "ortho":
+        y = y * math.sqrt(n)
+    return np.moveaxis(y, -1, axis)
 
 
 def cooked(x, s, axes, inverse_real=False):
@@ -160,6 +168,9 @@ CASES = [
     ("rfft", (16, 5), {"axis": 0, "n": 64, "norm": "forward"}),
     ("rfft", (1,), {}),
     ("irfft", (33,), {}),
+    ("irfft", (33,), {"n": 64}),  # n the default, given
+    ("irfft", (50,), {}),  # n = 98, the complex plan of 49 below the real one
+    ("rfft", (45,), {"n": 45}),  # odd n, the complex plan of 45
     ("irfft", (4, 17), {"n": 64, "norm": "forward"}),
     ("irfft", (40, 3), {"axis": 0, "n": 16, "norm": "ortho"}),
     ("irfft", (3,), {"n": 1}),
@@ -258,7 +269,8 @@ def test_numpy_helpers_are_numpy_own(name):
 def test_public_names_only():
     public = {"fft", "ifft", "dft", "idft", "rfft", "irfft", "hfft", "ihfft", "fft2", "ifft2",
               "fftn", "ifftn", "rfft2", "irfft2", "rfftn", "irfftn", "fftfreq", "rfftfreq",
-              "fftshift", "ifftshift", "fft_bitr", "test01", "test02", "test03", "library"}
+              "fftshift", "ifftshift", "fft_bitr", "test01", "test02", "test03", "library",
+              "NoAxisError"}
     assert set(spectra.__all__) == public
     assert set(dir(spectra)) == public | {"__version__", "__ua_domain__", "__ua_function__"}
     assert spectra.__version__ == "1.2.0.0"

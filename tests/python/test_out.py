@@ -1,6 +1,6 @@
 """out= is written and returned, and the memory a call takes is what the docs say: nothing
-beyond out along the last axis, the result alone without out, one or two work arrays along
-another axis. numpy reports every array it allocates to tracemalloc, so the peak of traced
+beyond out, the result alone without out, one work array for dft and idft of input to
+convert. numpy reports every array it allocates to tracemalloc, so the peak of traced
 memory during a call shows any copy the module makes."""
 
 import tracemalloc
@@ -70,8 +70,8 @@ def peak_during(call):
 
 
 # name, the input's shape and dtype, whether out is given, the axis, and how many arrays of
-# the result's size the call may allocate. The bound allows a quarter of an array for
-# Python's own small objects, far below the size of any copy.
+# the result's size the call allocates: no more and no fewer, within a quarter of an array
+# for Python's own small objects, far below the size of any copy.
 ALLOCATIONS = [
     ("fft", (2**16,), np.complex128, True, -1, 0),
     ("fft", (2**16,), np.float64, True, -1, 0),
@@ -81,10 +81,16 @@ ALLOCATIONS = [
     ("fft", (2**16,), np.complex128, False, -1, 1),
     ("ifft", (2**16,), np.float64, False, -1, 1),
     ("dft", (512, 64), np.complex128, False, -1, 1),
-    # Along another axis the lines are gathered into a work array in that axis's order, in
-    # which fft and ifft run; dft and idft write another.
-    ("fft", (1024, 64), np.complex128, True, 0, 1),
-    ("dft", (64, 512), np.complex128, True, 0, 2),
+    # Along another axis the library reads and writes the lines where they lie: no copy.
+    ("fft", (1024, 64), np.complex128, True, 0, 0),
+    ("dft", (64, 512), np.complex128, True, 0, 0),
+    # Input to convert: fft converts it into out, dft into a work array of its own.
+    ("ifft", (1024, 64), np.float64, True, 0, 0),
+    ("dft", (64, 512), np.float64, True, 0, 1),
+    ("fft", (64, 512), np.float64, False, 0, 1),
+    # Lengths that are no power of two, read where they lie or converted into the result.
+    ("fft", (48, 1000), np.complex128, True, -1, 0),
+    ("ifft", (1000, 48), np.float64, False, 0, 1),
 ]
 
 
@@ -94,10 +100,29 @@ def test_memory_taken(name, shape, dtype, with_out, axis, arrays):
     x = x.real.astype(dtype) if dtype != np.complex128 else x
     out = np.empty(shape, np.complex128) if with_out else None
     result_bytes = int(np.prod(shape)) * 16
+    # The first call of a length makes its plan, kept for the calls after it: not a copy.
+    getattr(spectra, name)(x, axis=axis)
     taken, result = peak_during(lambda: getattr(spectra, name)(x, out=out, axis=axis))
-    assert taken <= (arrays + 0.25) * result_bytes, (
+    assert abs(taken - arrays * result_bytes) <= 0.25 * result_bytes, (
         f"{name} {shape} {np.dtype(dtype)} axis {axis}: took {taken} bytes, "
         f"{taken / result_bytes:.2f} results"
     )
     if with_out:
         assert result is out
+
+
+def test_plans_kept_within_their_bound():
+    # The plans of 2**20, 2**21 and 2**22, forward and inverse (8, 16 and 32 MiB each), outgrow
+    # the 64 MiB kept: the oldest go, and the lengths still transform with the bits they had.
+    from spectra import _plans
+
+    x = random_samples(2**22, seed=6)
+    want = spectra.fft(x[: 2**20])
+    for n in (2**20, 2**21, 2**22):
+        for name in ("fft", "ifft"):
+            getattr(spectra, name)(x[:n])
+            assert _plans._cached_bytes <= _plans.CACHE_BYTES, f"{_plans._cached_bytes} kept"
+    assert sum(plan.memory.nbytes for plan in _plans._cache.values()) == _plans._cached_bytes
+    assert (2**20, _plans.FORWARD) not in _plans._cache
+    assert (2**22, _plans.INVERSE) in _plans._cache
+    assert_same_bits(spectra.fft(x[: 2**20]), want, "fft of 2**20 after its plan was dropped")

@@ -115,3 +115,66 @@ def test_workers_for_every_function_of_numpy_names():
         want = getattr(spectra, name)(x)
         got = getattr(spectra, name)(x, workers=4)
         assert (np.ascontiguousarray(got).view(np.uint64) == want.view(np.uint64)).all(), name
+
+
+def _fft_rows_in_child(x):
+    return spectra.fft(x, workers=2)
+
+
+def test_a_forked_child_after_workers():
+    # The parent's pool is running when the children fork: they inherit its objects without
+    # its threads, and must make a pool of their own rather than wait on the parent's.
+    import multiprocessing
+
+    x = random_samples(512 * 128, seed=14).reshape(512, 128)
+    want = spectra.fft(x, workers=2)
+    pool = multiprocessing.get_context("fork").Pool(2)
+    try:
+        results = [pool.apply_async(_fft_rows_in_child, (x,)) for _ in range(4)]
+        got = [result.get(timeout=30) for result in results]
+    finally:
+        pool.terminate()
+        pool.join()
+    for k, result in enumerate(got):
+        assert_same_bits(result, want, f"fft with workers=2 in forked child {k}")
+
+
+def test_threads_asking_for_different_workers_at_once():
+    # While three threads run workers=4, a fourth asks for ever more threads (up to the 256
+    # calls the array's lines make), so that the pool is replaced under them again and again,
+    # while they submit: no call may find its pool shut down.
+    x = random_samples(4096 * 16, seed=15).reshape(4096, 16)
+    want = spectra.fft(x)
+    errors = []
+    done = threading.Event()
+
+    def steady():
+        try:
+            while not done.is_set():
+                assert_same_bits(spectra.fft(x, workers=4), want, "workers=4")
+        except BaseException as error:  # noqa: B902 (reported by the main thread)
+            errors.append(error)
+
+    def growing():
+        try:
+            for workers in range(3, 257):
+                assert_same_bits(spectra.fft(x, workers=workers), want,
+                                 f"workers={workers}")
+        except BaseException as error:  # noqa: B902
+            errors.append(error)
+        finally:
+            done.set()
+
+    threads = [threading.Thread(target=steady) for _ in range(3)] + [
+        threading.Thread(target=growing)]
+    # The GIL changes hands as often as it can, to open every window between two threads.
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1e-6)
+    try:
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert not errors, errors[0]

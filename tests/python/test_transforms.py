@@ -120,11 +120,20 @@ def test_input_is_left_alone(name, shape, axis, with_out):
     assert x.tobytes() == before, f"{name} changed its input"
 
 
+# numpy's rule: no samples along the axis is a ValueError, no lines an empty result.
 @pytest.mark.parametrize("name", RADIX2 + DIRECT)
-@pytest.mark.parametrize("shape", [(0,), (3, 0), (0, 4), (2, 0, 8)])
-def test_an_empty_line_gives_an_empty_result(name, shape):
-    got = getattr(spectra, name)(np.zeros(shape), axis=-1)
-    assert got.shape == shape and got.dtype == np.complex128
+@pytest.mark.parametrize("shape,empty_lines", [((0,), True), ((3, 0), True), ((0, 4), False),
+                                               ((2, 0, 8), False)])
+def test_empty_input(name, shape, empty_lines):
+    call = getattr(spectra, name)
+    if empty_lines:
+        with pytest.raises(ValueError, match=f"{name}: Invalid number of FFT data points \\(0\\) "
+                                             "along axis -1"):
+            call(np.zeros(shape))
+        assert call(np.zeros(shape), 4).shape == shape[:-1] + (4,)
+    else:
+        got = call(np.zeros(shape), axis=-1)
+        assert got.shape == shape and got.dtype == np.complex128
 
 
 def test_fft_in_place_with_out_as_x():
@@ -162,3 +171,27 @@ def test_direct_within_bound_of_numpy(name, n):
     bound = (52 * n + 9) * U * np.abs(x).sum() / (n if name == "idft" else 1)
     error = np.abs(got - want).max()
     assert error <= bound, f"{name} n={n}: error {error:.3g} above {bound:.3g}"
+
+
+# How the lines along an axis of a C-ordered complex array go to the library: (shape, axis,
+# stride, dist, count, calls). Of the runs of 16 lines or more (the library's group), the
+# nearest lines are the batch, whose groups read neighbouring samples; with none, the longest.
+LAYOUTS = [
+    ((128, 128, 128), 1, 128, 1, 128, 128),   # the middle axis: the planes' columns
+    ((32, 4, 32), 1, 32, 1, 32, 32),
+    ((128, 128, 128), 0, 16384, 1, 16384, 1),  # the other axes chain into one run
+    ((128, 128, 128), 2, 1, 128, 16384, 1),
+    ((4, 8, 64), 1, 64, 1, 64, 4),
+    ((64, 8, 4), 1, 4, 32, 64, 4),            # runs of 4 fill no group
+    ((8, 8, 8), 1, 8, 64, 8, 8),              # no run of 16: the first of the longest
+    ((64,), 0, 1, 0, 1, 1),
+]
+
+
+@pytest.mark.parametrize("shape,axis,stride,dist,count,calls", LAYOUTS)
+def test_batch_layout(shape, axis, stride, dist, count, calls):
+    from spectra._layout import batch_layout
+
+    strides = np.empty(shape, np.complex128).strides
+    got = batch_layout(shape, strides, axis)
+    assert got[:3] == (stride, dist, count) and len(got[3]) == calls, got[:3]
