@@ -14,27 +14,6 @@
 
 namespace {
 
-// 16-byte aligned memory, for plans and work areas: the standard allocators promise only 8 bytes
-// on some 32-bit targets, so the start is found within a few spare bytes.
-struct aligned {
-    std::vector<unsigned char> raw;
-    size_t bytes = 0;
-    unsigned char *data() {
-        unsigned char *p = raw.data();
-        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
-    }
-    const unsigned char *data() const {
-        const unsigned char *p = raw.data();
-        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
-    }
-};
-aligned aligned_bytes(size_t bytes) {
-    aligned a;
-    a.raw.resize(bytes + 16);
-    a.bytes = bytes;
-    return a;
-}
-
 using RealOracle = ::testing::Test;
 
 // ||y - ref||_2 / ||ref||_2 over n values of two doubles each (or of one: parts = 1).
@@ -46,6 +25,16 @@ double rms(const double *y, const long double *ref, std::size_t values) {
         r2 += ref[i] * ref[i];
     }
     return static_cast<double>(std::sqrt(e2 / r2));
+}
+
+// The library's real plan of n (kind) on one line, in (in_dist values) to out (out_dist).
+void run_real(int n, int kind, const void *in, int in_dist, void *out, int out_dist) {
+    const size_t bytes = lib.spectra_plan_size(n, kind);
+    aligned plan = aligned_bytes(bytes);
+    spectra_plan *p = lib.spectra_plan_init(plan.data(), bytes, n, kind);
+    EXPECT_NE(p, nullptr);
+    aligned work = aligned_bytes(lib.spectra_work_size(p));
+    lib.spectra_execute(p, 1, in, 1, in_dist, out, 1, out_dist, work.data());
 }
 
 struct errors {
@@ -73,13 +62,8 @@ errors forward_errors(int n) {
     fftw_execute(pd);
     fftw_destroy_plan(pd);
 
-    const size_t bytes = lib.spectra_plan_size(n, SPECTRA_REAL_FORWARD);
-    aligned plan = aligned_bytes(bytes);
-    spectra_plan *p = lib.spectra_plan_init(plan.data(), bytes, n, SPECTRA_REAL_FORWARD);
-    EXPECT_NE(p, nullptr);
-    aligned work = aligned_bytes(lib.spectra_work_size(p));
     std::vector<fft_complex> y(static_cast<std::size_t>(h));
-    lib.spectra_execute(p, 1, x.data(), 1, n, y.data(), 1, h, work.data());
+    run_real(n, SPECTRA_REAL_FORWARD, x.data(), n, y.data(), h);
     return {rms(&y[0].re, ref.data(), ref.size()), rms(yd.data(), ref.data(), ref.size())};
 }
 
@@ -114,13 +98,8 @@ errors inverse_errors(int n) {
         v /= n;
     }
 
-    const size_t bytes = lib.spectra_plan_size(n, SPECTRA_REAL_INVERSE);
-    aligned plan = aligned_bytes(bytes);
-    spectra_plan *p = lib.spectra_plan_init(plan.data(), bytes, n, SPECTRA_REAL_INVERSE);
-    EXPECT_NE(p, nullptr);
-    aligned work = aligned_bytes(lib.spectra_work_size(p));
     std::vector<double> y(static_cast<std::size_t>(n));
-    lib.spectra_execute(p, 1, X.data(), 1, h, y.data(), 1, n, work.data());
+    run_real(n, SPECTRA_REAL_INVERSE, X.data(), h, y.data(), n);
     return {rms(y.data(), ref.data(), ref.size()), rms(yd.data(), ref.data(), ref.size())};
 }
 

@@ -24,27 +24,6 @@ namespace {
 
 using RealPlan = ::testing::Test;
 
-// 16-byte aligned memory, for plans and work areas: the standard allocators promise only 8 bytes
-// on some 32-bit targets, so the start is found within a few spare bytes.
-struct aligned {
-    std::vector<unsigned char> raw;
-    size_t bytes = 0;
-    unsigned char *data() {
-        unsigned char *p = raw.data();
-        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
-    }
-    const unsigned char *data() const {
-        const unsigned char *p = raw.data();
-        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
-    }
-};
-aligned aligned_bytes(size_t bytes) {
-    aligned a;
-    a.raw.resize(bytes + 16);
-    a.bytes = bytes;
-    return a;
-}
-
 struct plan_memory {
     aligned memory;
     spectra_plan *plan = nullptr;

@@ -1,6 +1,6 @@
 // What the library's test programs share: the library, loaded by name once per program before
 // any test runs (a program that cannot load it fails at the start, with the loader's reason),
-// and sample arrays of seeded random values.
+// and sample arrays of seeded random values and aligned memory for plans and work areas.
 #pragma once
 
 #include "spectra_loader.h"
@@ -24,6 +24,27 @@ struct LoadSpectra : ::testing::Environment {
 
 inline const ::testing::Environment *const load_spectra =
     ::testing::AddGlobalTestEnvironment(new LoadSpectra);
+
+// 16-byte aligned memory, for plans and work areas: the standard allocators promise only 8 bytes
+// on some 32-bit targets, so the start is found within a few spare bytes.
+struct aligned {
+    std::vector<unsigned char> raw;
+    size_t bytes = 0;
+    unsigned char *data() {
+        unsigned char *p = raw.data();
+        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
+    }
+    const unsigned char *data() const {
+        const unsigned char *p = raw.data();
+        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
+    }
+};
+inline aligned aligned_bytes(size_t bytes) {
+    aligned a;
+    a.raw.resize(bytes + 16);
+    a.bytes = bytes;
+    return a;
+}
 
 using Samples = std::vector<fft_complex>;
 
