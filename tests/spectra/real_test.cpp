@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -486,29 +485,23 @@ TEST_F(RealPlan, ThreadsShareOnePlan) {
                             f.work.data());
     }
     std::vector<int> wrong(static_cast<std::size_t>(threads), 0);
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++) {
-        pool.emplace_back([&, t] {
-            aligned fw = aligned_bytes(lib.spectra_work_size(f.plan));
-            aligned bw = aligned_bytes(lib.spectra_work_size(b.plan));
-            const std::size_t i = static_cast<std::size_t>(t);
-            for (int round = 0; round < 4; round++) {
-                std::vector<fft_complex> X(want[i].size());
-                lib.spectra_execute(f.plan, lines, x[i].data(), 1, n, X.data(), 1, h, fw.data());
-                wrong[i] += first_difference(X, want[i]) != -1;
-                std::vector<double> y(x[i].size()), y1(x[i].size());
-                lib.spectra_execute(b.plan, lines, X.data(), 1, h, y.data(), 1, n, bw.data());
-                for (int line = 0; line < lines; line++) {
-                    lib.spectra_execute(b.plan, 1, X.data() + h * line, 1, h, y1.data() + n * line,
-                                        1, n, bw.data());
-                }
-                wrong[i] += first_difference(y, y1) != -1;
+    run_together(threads, [&](int t) {
+        aligned fw = aligned_bytes(lib.spectra_work_size(f.plan));
+        aligned bw = aligned_bytes(lib.spectra_work_size(b.plan));
+        const std::size_t i = static_cast<std::size_t>(t);
+        for (int round = 0; round < 4; round++) {
+            std::vector<fft_complex> X(want[i].size());
+            lib.spectra_execute(f.plan, lines, x[i].data(), 1, n, X.data(), 1, h, fw.data());
+            wrong[i] += first_difference(X, want[i]) != -1;
+            std::vector<double> y(x[i].size()), y1(x[i].size());
+            lib.spectra_execute(b.plan, lines, X.data(), 1, h, y.data(), 1, n, bw.data());
+            for (int line = 0; line < lines; line++) {
+                lib.spectra_execute(b.plan, 1, X.data() + h * line, 1, h, y1.data() + n * line, 1,
+                                    n, bw.data());
             }
-        });
-    }
-    for (std::thread &th : pool) {
-        th.join();
-    }
+            wrong[i] += first_difference(y, y1) != -1;
+        }
+    });
     for (int t = 0; t < threads; t++) {
         EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0) << "thread " << t;
     }
