@@ -291,6 +291,15 @@ std::size_t span(side s, int length, int count) {
            static_cast<std::size_t>(length - 1) * static_cast<std::size_t>(s.stride) + 1;
 }
 
+// Values 0 .. length - 1 of line into line i of a batch laid out as s.
+template <typename T>
+void put_line(std::vector<T> &batch, side s, int i, const std::vector<T> &line, int length) {
+    for (int k = 0; k < length; k++) {
+        batch[static_cast<std::size_t>(i * s.dist + k * s.stride)] =
+            line[static_cast<std::size_t>(k)];
+    }
+}
+
 // Every batch line has the bits of the single call on that line; in is left alone and nothing
 // outside the lines is written.
 TEST_F(RealPlan, BatchLinesHaveTheSingleCallsBits) {
@@ -313,10 +322,7 @@ TEST_F(RealPlan, BatchLinesHaveTheSingleCallsBits) {
                 std::vector<std::vector<double>> lines;
                 for (int i = 0; i < count; i++) {
                     lines.push_back(reals(n, 100 + static_cast<std::uint64_t>(i)));
-                    for (int k = 0; k < n; k++) {
-                        in[static_cast<std::size_t>(i * l.real.dist + k * l.real.stride)] =
-                            lines.back()[static_cast<std::size_t>(k)];
-                    }
+                    put_line(in, l.real, i, lines.back(), n);
                 }
                 const auto in_before = in;
                 lib.spectra_execute(f.plan, count, in.data(), l.real.stride, l.real.dist,
@@ -324,12 +330,8 @@ TEST_F(RealPlan, BatchLinesHaveTheSingleCallsBits) {
                 EXPECT_EQ(first_difference(in, in_before), -1);
                 auto expected = std::vector<fft_complex>(out.size(), {guard, guard});
                 for (int i = 0; i < count; i++) {
-                    const auto X = forward(f, lines[static_cast<std::size_t>(i)]);
-                    for (int k = 0; k < h; k++) {
-                        expected[static_cast<std::size_t>(i * l.complex.dist +
-                                                          k * l.complex.stride)] =
-                            X[static_cast<std::size_t>(k)];
-                    }
+                    put_line(expected, l.complex, i, forward(f, lines[static_cast<std::size_t>(i)]),
+                             h);
                 }
                 EXPECT_EQ(first_difference(out, expected), -1);
 
@@ -339,10 +341,7 @@ TEST_F(RealPlan, BatchLinesHaveTheSingleCallsBits) {
                 std::vector<std::vector<fft_complex>> spectra;
                 for (int i = 0; i < count; i++) {
                     spectra.push_back(half_spectrum(n, 500 + static_cast<std::uint64_t>(i)));
-                    for (int k = 0; k < h; k++) {
-                        vin[static_cast<std::size_t>(i * l.complex.dist + k * l.complex.stride)] =
-                            spectra.back()[static_cast<std::size_t>(k)];
-                    }
+                    put_line(vin, l.complex, i, spectra.back(), h);
                 }
                 const auto vin_before = vin;
                 lib.spectra_execute(b.plan, count, vin.data(), l.complex.stride, l.complex.dist,
@@ -350,11 +349,8 @@ TEST_F(RealPlan, BatchLinesHaveTheSingleCallsBits) {
                 EXPECT_EQ(first_difference(vin, vin_before), -1);
                 std::vector<double> vexpected(vout.size(), guard);
                 for (int i = 0; i < count; i++) {
-                    const auto y = inverse(b, spectra[static_cast<std::size_t>(i)], n);
-                    for (int k = 0; k < n; k++) {
-                        vexpected[static_cast<std::size_t>(i * l.real.dist + k * l.real.stride)] =
-                            y[static_cast<std::size_t>(k)];
-                    }
+                    put_line(vexpected, l.real, i,
+                             inverse(b, spectra[static_cast<std::size_t>(i)], n), n);
                 }
                 EXPECT_EQ(first_difference(vout, vexpected), -1);
             }
