@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -70,14 +69,11 @@ Samples fftw_double(const Samples &x, int sign) {
 Samples planned(const Samples &x, int kind) {
     const int n = static_cast<int>(x.size());
     const std::size_t size = lib.spectra_plan_size(n, kind);
-    void *memory = std::aligned_alloc(16, (size + 15) / 16 * 16);
-    const spectra_plan *plan = lib.spectra_plan_init(memory, size, n, kind);
-    const std::size_t work_size = lib.spectra_work_size(plan);
-    void *work = std::aligned_alloc(16, (work_size + 31) / 16 * 16);
+    aligned memory = aligned_bytes(size);
+    const spectra_plan *plan = lib.spectra_plan_init(memory.data(), size, n, kind);
+    aligned work = aligned_bytes(lib.spectra_work_size(plan));
     Samples y(x.size());
-    lib.spectra_execute(plan, 1, x.data(), 1, n, y.data(), 1, n, work);
-    std::free(work);
-    std::free(memory);
+    lib.spectra_execute(plan, 1, x.data(), 1, n, y.data(), 1, n, work.data());
     return y;
 }
 
