@@ -76,9 +76,10 @@ const unsigned char *bytes_of(const spectra_plan *plan) {
 // What split and join share for the pair k, m - k of v (stride vs): e = (Er, Ei) and the
 // twiddled o with its lanes swapped, ts = (ti, tr), the sine's product flipped in the lane of
 // flip. x - y is x + (-y) and a sign flip is exact, so every finite and infinite value has the
-// bits of the scalar steps.
-inline void pair_sse2(const twiddle *w, int32_t m, int32_t k, const fft_complex *v, size_t vs,
-                      __m128d flip, __m128d &e, __m128d &ts) {
+// bits of the scalar steps. Inlined, so the values stay in registers.
+__attribute__((always_inline)) inline void pair_sse2(const twiddle *w, int32_t m, int32_t k,
+                                                     const fft_complex *v, size_t vs, __m128d flip,
+                                                     __m128d &e, __m128d &ts) {
     const __m128d flip_im = _mm_set_pd(-0.0, 0.0);
     const __m128d a = _mm_loadu_pd(&v[static_cast<size_t>(k) * vs].re);
     const __m128d b = _mm_xor_pd(_mm_loadu_pd(&v[static_cast<size_t>(m - k) * vs].re), flip_im);
@@ -192,7 +193,7 @@ void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_comp
 // lane, so the same bits. Not on 64-bit Windows, whose convention leaves a spilled AVX
 // register's stack slot unaligned.
 //
-// pair_sse2's steps for both pairs at x (stride 1), inlined so the values stay in registers.
+// pair_sse2's steps for both pairs at x (stride 1).
 __attribute__((target("avx"), always_inline)) inline void pairs_avx(const twiddle *w, int32_t m,
                                                                     int32_t k, const fft_complex *x,
                                                                     __m256d flip, __m256d &e,
