@@ -343,17 +343,8 @@ void real_rows(int n) {
     }
 
     // Forward: long double and double r2c, the real plan.
-    std::vector<long double> xl(x.begin(), x.end());
-    wide ref(static_cast<std::size_t>(h));
-    fftwl_plan pl = fftwl_plan_dft_r2c_1d(n, xl.data(), ref.data(), FFTW_ESTIMATE);
-    fftwl_execute(pl);
-    fftwl_destroy_plan(pl);
-    std::vector<double> xd(x);
-    samples yd(static_cast<std::size_t>(h));
-    fftw_plan pd = fftw_plan_dft_r2c_1d(n, xd.data(), reinterpret_cast<fftw_complex *>(yd.data()),
-                                        FFTW_ESTIMATE);
-    fftw_execute(pd);
-    fftw_destroy_plan(pd);
+    const wide ref = fftw_r2c_long_double(x);
+    const samples yd = fftw_r2c_double(x);
     samples y(static_cast<std::size_t>(h));
     spectra_execute(f.plan, 1, x.data(), 1, n, y.data(), 1, h, work_of(f));
     samples want(y.size());
@@ -362,23 +353,8 @@ void real_rows(int n) {
     row("random", "rfft", n, measure(y, ref), measure(yd, ref), none, exact);
 
     // Inverse: long double and double c2r divided by n, the real plan.
-    wide Xl = widen(X);
-    std::vector<long double> refi(static_cast<std::size_t>(n));
-    fftwl_plan pli = fftwl_plan_dft_c2r_1d(n, Xl.data(), refi.data(), FFTW_ESTIMATE);
-    fftwl_execute(pli);
-    fftwl_destroy_plan(pli);
-    for (auto &v : refi) {
-        v /= n;
-    }
-    samples Xd = X;
-    std::vector<double> zd(static_cast<std::size_t>(n));
-    fftw_plan pdi = fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex *>(Xd.data()), zd.data(),
-                                         FFTW_ESTIMATE);
-    fftw_execute(pdi);
-    fftw_destroy_plan(pdi);
-    for (auto &v : zd) {
-        v /= n;
-    }
+    const std::vector<long double> refi = fftw_c2r_long_double(X, n);
+    const std::vector<double> zd = fftw_c2r_double(X, n);
     std::vector<double> z(static_cast<std::size_t>(n));
     spectra_execute(b.plan, 1, X.data(), 1, h, z.data(), 1, n, work_of(b));
     std::vector<double> back_want(z.size());
@@ -389,15 +365,8 @@ void real_rows(int n) {
     // The round trip: the inverse of the forward transform against the reals.
     std::vector<double> back(static_cast<std::size_t>(n));
     spectra_execute(b.plan, 1, y.data(), 1, h, back.data(), 1, n, work_of(b));
-    samples yd2 = yd;
-    std::vector<double> backd(static_cast<std::size_t>(n));
-    fftw_plan pr = fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex *>(yd2.data()),
-                                        backd.data(), FFTW_ESTIMATE);
-    fftw_execute(pr);
-    fftw_destroy_plan(pr);
-    for (auto &v : backd) {
-        v /= n;
-    }
+    const std::vector<double> backd = fftw_c2r_double(yd, n);
+    const std::vector<long double> xl(x.begin(), x.end());
     row("random", "rfft_roundtrip", n, measure_reals(back, xl), measure_reals(backd, xl), none, -1);
 }
 

@@ -1,6 +1,7 @@
 // The real plans' accuracy against FFTW's long-double r2c and c2r transforms: the relative rms
 // error within 3 times that of FFTW's double-precision r2c and c2r plans on the same input, and
 // below 2e-15, up to 2^20.
+#include "fftw_oracle.h"
 #include "spectra_env.h"
 
 #include <fftw3.h>
@@ -49,22 +50,14 @@ errors forward_errors(int n) {
             j % 2 ? c[static_cast<std::size_t>(j / 2)].im : c[static_cast<std::size_t>(j / 2)].re;
     }
     int h = n / 2 + 1;
-    std::vector<long double> xl(x.begin(), x.end());
-    std::vector<long double> ref(2 * static_cast<std::size_t>(h));
-    fftwl_plan pl = fftwl_plan_dft_r2c_1d(
-        n, xl.data(), reinterpret_cast<fftwl_complex *>(ref.data()), FFTW_ESTIMATE);
-    fftwl_execute(pl);
-    fftwl_destroy_plan(pl);
-
-    std::vector<double> xd(x), yd(2 * static_cast<std::size_t>(h));
-    fftw_plan pd = fftw_plan_dft_r2c_1d(n, xd.data(), reinterpret_cast<fftw_complex *>(yd.data()),
-                                        FFTW_ESTIMATE);
-    fftw_execute(pd);
-    fftw_destroy_plan(pd);
-
+    const wide ref = fftw_r2c_long_double(x);
+    const std::vector<fft_complex> yd = fftw_r2c_double(x);
     std::vector<fft_complex> y(static_cast<std::size_t>(h));
     run_real(n, SPECTRA_REAL_FORWARD, x.data(), n, y.data(), h);
-    return {rms(&y[0].re, ref.data(), ref.size()), rms(yd.data(), ref.data(), ref.size())};
+    // Both parts of each value, in a row.
+    const long double *r = &ref[0][0];
+    const std::size_t parts = 2 * static_cast<std::size_t>(h);
+    return {rms(&y[0].re, r, parts), rms(&yd[0].re, r, parts)};
 }
 
 errors inverse_errors(int n) {
@@ -75,28 +68,8 @@ errors inverse_errors(int n) {
     if (n % 2 == 0) {
         X[static_cast<std::size_t>(h - 1)].im = 0.0;
     }
-    std::vector<long double> Xl(2 * static_cast<std::size_t>(h)), ref(static_cast<std::size_t>(n));
-    for (int k = 0; k < h; k++) {
-        Xl[2 * static_cast<std::size_t>(k)] = X[static_cast<std::size_t>(k)].re;
-        Xl[2 * static_cast<std::size_t>(k) + 1] = X[static_cast<std::size_t>(k)].im;
-    }
-    fftwl_plan pl = fftwl_plan_dft_c2r_1d(n, reinterpret_cast<fftwl_complex *>(Xl.data()),
-                                          ref.data(), FFTW_ESTIMATE);
-    fftwl_execute(pl);
-    fftwl_destroy_plan(pl);
-    for (auto &v : ref) {
-        v /= n;
-    }
-    // c2r destroys its input: a copy.
-    std::vector<fft_complex> Xd(X);
-    std::vector<double> yd(static_cast<std::size_t>(n));
-    fftw_plan pd = fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex *>(Xd.data()), yd.data(),
-                                        FFTW_ESTIMATE);
-    fftw_execute(pd);
-    fftw_destroy_plan(pd);
-    for (auto &v : yd) {
-        v /= n;
-    }
+    const std::vector<long double> ref = fftw_c2r_long_double(X, n);
+    const std::vector<double> yd = fftw_c2r_double(X, n);
 
     std::vector<double> y(static_cast<std::size_t>(n));
     run_real(n, SPECTRA_REAL_INVERSE, X.data(), h, y.data(), n);
