@@ -6,6 +6,7 @@
 //
 // Usage: accuracy OUT.dat [DLL_OUTPUTS.bin]
 // DLL_OUTPUTS.bin, written under Wine by bench/accuracy_windows.cpp, adds the rows of spectra.dll.
+#include "fftw_oracle.h"
 #include "inputs.h"
 #include "reference.h"
 #include "reference_mixed.h"
@@ -24,18 +25,8 @@
 namespace {
 
 using samples = std::vector<fft_complex>;
-using wide = std::vector<fftwl_complex>;
 
 const long double pi_wide = 3.141592653589793238462643383279502884L;
-
-wide widen(const samples &x) {
-    wide w(x.size());
-    for (std::size_t k = 0; k < x.size(); k++) {
-        w[k][0] = x[k].re;
-        w[k][1] = x[k].im;
-    }
-    return w;
-}
 
 // The normwise errors of y against the reference: rms = ||y - ref||_2 / ||ref||_2 and
 // max = max_k |y_k - ref_k| / max_k |ref_k|, summed in long double.
@@ -62,23 +53,6 @@ error measure(const samples &y, const wide &ref) {
     return measure(widen(y), ref);
 }
 
-// FFTW's long-double transform of the double input; sign -1 forward, +1 inverse (scaled by 1/n
-// in long double).
-wide reference(const samples &x, int sign) {
-    int n = static_cast<int>(x.size());
-    wide in = widen(x), out(x.size());
-    fftwl_plan plan = fftwl_plan_dft_1d(n, in.data(), out.data(), sign, FFTW_ESTIMATE);
-    fftwl_execute(plan);
-    fftwl_destroy_plan(plan);
-    if (sign > 0) {
-        for (auto &c : out) {
-            c[0] /= n;
-            c[1] /= n;
-        }
-    }
-    return out;
-}
-
 // The same transform in quad precision, to bound the long-double reference's own error.
 wide quad_reference(const samples &x) {
     int n = static_cast<int>(x.size());
@@ -96,25 +70,6 @@ wide quad_reference(const samples &x) {
         w[k][1] = static_cast<long double>(out[k][1]);
     }
     return w;
-}
-
-// FFTW's double-precision plan (FFTW_ESTIMATE, so that the plan, and with it every figure, is
-// the same in every run); the inverse divided by n as ifft divides.
-samples fftw_double(const samples &x, int sign) {
-    int n = static_cast<int>(x.size());
-    samples in = x, out(x.size());
-    auto *i = reinterpret_cast<fftw_complex *>(in.data());
-    auto *o = reinterpret_cast<fftw_complex *>(out.data());
-    fftw_plan plan = fftw_plan_dft_1d(n, i, o, sign, FFTW_ESTIMATE);
-    fftw_execute(plan);
-    fftw_destroy_plan(plan);
-    if (sign > 0) {
-        for (auto &c : out) {
-            c.re /= n;
-            c.im /= n;
-        }
-    }
-    return out;
 }
 
 // GSL's radix-2 transform in place; its inverse scales by 1/n.
@@ -243,7 +198,7 @@ void row(const char *input, const char *transform, int n, error lib, error fftw,
 
 void radix2_rows(const char *input, const samples &x) {
     int n = static_cast<int>(x.size());
-    const wide fwd = reference(x, FFTW_FORWARD), inv = reference(x, FFTW_BACKWARD);
+    const wide fwd = fftw_long_double(x, FFTW_FORWARD), inv = fftw_long_double(x, FFTW_BACKWARD);
     samples y = radix2(fft, x), z = radix2(ifft, x);
     row(input, "fft", n, measure(y, fwd), measure(fftw_double(x, FFTW_FORWARD), fwd),
         measure(gsl_radix2(x, -1), fwd), same_bits(y, radix2(ref_fft, x)));
@@ -257,7 +212,7 @@ void radix2_rows(const char *input, const samples &x) {
 
 void direct_rows(const char *input, const samples &x) {
     int n = static_cast<int>(x.size());
-    const wide fwd = reference(x, FFTW_FORWARD), inv = reference(x, FFTW_BACKWARD);
+    const wide fwd = fftw_long_double(x, FFTW_FORWARD), inv = fftw_long_double(x, FFTW_BACKWARD);
     samples y = direct(dft, x), z = direct(idft, x);
     row(input, "dft", n, measure(y, fwd), measure(fftw_double(x, FFTW_FORWARD), fwd), none,
         same_bits(y, direct(ref_dft, x)));
@@ -289,7 +244,7 @@ samples ref_planned(const samples &x, int inverse) {
 // Rows "plan" and "iplan": lengths that are not powers of two, against FFTW's double plan.
 void plan_rows(const char *input, const samples &x) {
     int n = static_cast<int>(x.size());
-    const wide fwd = reference(x, FFTW_FORWARD), inv = reference(x, FFTW_BACKWARD);
+    const wide fwd = fftw_long_double(x, FFTW_FORWARD), inv = fftw_long_double(x, FFTW_BACKWARD);
     samples y = planned(x, SPECTRA_FORWARD), z = planned(x, SPECTRA_INVERSE);
     row(input, "plan", n, measure(y, fwd), measure(fftw_double(x, FFTW_FORWARD), fwd), none,
         same_bits(y, ref_planned(x, 0)));
@@ -324,7 +279,7 @@ bool dll_rows(const char *path) {
                             : t == 2 ? direct(dft, x)
                                      : direct(idft, x);
         row("random", names[t], head[1],
-            measure(y, reference(x, t % 2 ? FFTW_BACKWARD : FFTW_FORWARD)), none, none,
+            measure(y, fftw_long_double(x, t % 2 ? FFTW_BACKWARD : FFTW_FORWARD)), none, none,
             same_bits(y, own));
     }
     std::fclose(f);
@@ -388,17 +343,8 @@ void real_rows(int n) {
     }
 
     // Forward: long double and double r2c, the real plan.
-    std::vector<long double> xl(x.begin(), x.end());
-    wide ref(static_cast<std::size_t>(h));
-    fftwl_plan pl = fftwl_plan_dft_r2c_1d(n, xl.data(), ref.data(), FFTW_ESTIMATE);
-    fftwl_execute(pl);
-    fftwl_destroy_plan(pl);
-    std::vector<double> xd(x);
-    samples yd(static_cast<std::size_t>(h));
-    fftw_plan pd = fftw_plan_dft_r2c_1d(n, xd.data(), reinterpret_cast<fftw_complex *>(yd.data()),
-                                        FFTW_ESTIMATE);
-    fftw_execute(pd);
-    fftw_destroy_plan(pd);
+    const wide ref = fftw_r2c_long_double(x);
+    const samples yd = fftw_r2c_double(x);
     samples y(static_cast<std::size_t>(h));
     spectra_execute(f.plan, 1, x.data(), 1, n, y.data(), 1, h, work_of(f));
     samples want(y.size());
@@ -407,23 +353,8 @@ void real_rows(int n) {
     row("random", "rfft", n, measure(y, ref), measure(yd, ref), none, exact);
 
     // Inverse: long double and double c2r divided by n, the real plan.
-    wide Xl = widen(X);
-    std::vector<long double> refi(static_cast<std::size_t>(n));
-    fftwl_plan pli = fftwl_plan_dft_c2r_1d(n, Xl.data(), refi.data(), FFTW_ESTIMATE);
-    fftwl_execute(pli);
-    fftwl_destroy_plan(pli);
-    for (auto &v : refi) {
-        v /= n;
-    }
-    samples Xd = X;
-    std::vector<double> zd(static_cast<std::size_t>(n));
-    fftw_plan pdi = fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex *>(Xd.data()), zd.data(),
-                                         FFTW_ESTIMATE);
-    fftw_execute(pdi);
-    fftw_destroy_plan(pdi);
-    for (auto &v : zd) {
-        v /= n;
-    }
+    const std::vector<long double> refi = fftw_c2r_long_double(X, n);
+    const std::vector<double> zd = fftw_c2r_double(X, n);
     std::vector<double> z(static_cast<std::size_t>(n));
     spectra_execute(b.plan, 1, X.data(), 1, h, z.data(), 1, n, work_of(b));
     std::vector<double> back_want(z.size());
@@ -434,15 +365,8 @@ void real_rows(int n) {
     // The round trip: the inverse of the forward transform against the reals.
     std::vector<double> back(static_cast<std::size_t>(n));
     spectra_execute(b.plan, 1, y.data(), 1, h, back.data(), 1, n, work_of(b));
-    samples yd2 = yd;
-    std::vector<double> backd(static_cast<std::size_t>(n));
-    fftw_plan pr = fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex *>(yd2.data()),
-                                        backd.data(), FFTW_ESTIMATE);
-    fftw_execute(pr);
-    fftw_destroy_plan(pr);
-    for (auto &v : backd) {
-        v /= n;
-    }
+    const std::vector<double> backd = fftw_c2r_double(yd, n);
+    const std::vector<long double> xl(x.begin(), x.end());
     row("random", "rfft_roundtrip", n, measure_reals(back, xl), measure_reals(backd, xl), none, -1);
 }
 
@@ -475,7 +399,7 @@ int main(int argc, char **argv) {
     // Where the library's error comes from: its butterflies with one twiddle source changed.
     for (int p = 4; p <= 22; p++) {
         const samples x = random_samples(1 << p);
-        const wide fwd = reference(x, FFTW_FORWARD);
+        const wide fwd = fftw_long_double(x, FFTW_FORWARD);
         const samples own = butterflies(x, twiddle_library);
         row("random", "fft_own_twiddles", 1 << p, measure(own, fwd), none, none,
             same_bits(own, radix2(fft, x)));
@@ -488,8 +412,8 @@ int main(int argc, char **argv) {
     }
     for (int n : {64, 256, 1000, 1024, 3000, 4096}) {
         const samples x = random_samples(n);
-        row("random", "dft_reduced", n, measure(dft_reduced(x), reference(x, FFTW_FORWARD)), none,
-            none, -1);
+        row("random", "dft_reduced", n, measure(dft_reduced(x), fftw_long_double(x, FFTW_FORWARD)),
+            none, none, -1);
     }
     // The real plans, where the complex plans they build on exist.
     for (int p = 4; p <= 22; p++) {
@@ -501,8 +425,8 @@ int main(int argc, char **argv) {
     // The long-double reference against quad precision: its own error, far below the figures.
     for (int n : {1 << 10, 1 << 16, 1 << 20, 3000}) {
         const samples x = random_samples(n);
-        row("random", "reference", n, measure(reference(x, FFTW_FORWARD), quad_reference(x)), none,
-            none, -1);
+        row("random", "reference", n, measure(fftw_long_double(x, FFTW_FORWARD), quad_reference(x)),
+            none, none, -1);
     }
     if (argc == 3 && !dll_rows(argv[2])) {
         std::fprintf(stderr, "accuracy: %s is not a whole set of spectra.dll's outputs\n", argv[2]);

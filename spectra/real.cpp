@@ -72,6 +72,26 @@ const unsigned char *bytes_of(const spectra_plan *plan) {
     return reinterpret_cast<const unsigned char *>(plan);
 }
 
+#if defined(__SSE2__)
+// What split and join share for the pair k, m - k of v (stride vs): e = (Er, Ei) and the
+// twiddled o with its lanes swapped, ts = (ti, tr), the sine's product flipped in the lane of
+// flip. x - y is x + (-y) and a sign flip is exact, so every finite and infinite value has the
+// bits of the scalar steps. Inlined, so the values stay in registers.
+__attribute__((always_inline)) inline void pair_sse2(const twiddle *w, int32_t m, int32_t k,
+                                                     const fft_complex *v, size_t vs, __m128d flip,
+                                                     __m128d &e, __m128d &ts) {
+    const __m128d flip_im = _mm_set_pd(-0.0, 0.0);
+    const __m128d a = _mm_loadu_pd(&v[static_cast<size_t>(k) * vs].re);
+    const __m128d b = _mm_xor_pd(_mm_loadu_pd(&v[static_cast<size_t>(m - k) * vs].re), flip_im);
+    e = _mm_add_pd(a, b);
+    const __m128d o = _mm_sub_pd(a, b); // (Or, Oi)
+    const __m128d oc = _mm_mul_pd(o, _mm_set1_pd(w[k - 1].c));
+    const __m128d os = _mm_mul_pd(_mm_shuffle_pd(o, o, 1), _mm_set1_pd(w[k - 1].s));
+    const __m128d t = _mm_add_pd(oc, _mm_xor_pd(os, flip)); // (tr, ti)
+    ts = _mm_shuffle_pd(t, t, 1);
+}
+#endif
+
 // Even n, forward: Z (m values at z, stride zs) becomes X[0..m] at x (stride xs); x may be z
 // with the same stride, each pair k, m - k read before it is written.
 void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_complex *x, size_t xs,
@@ -79,19 +99,12 @@ void split(const twiddle *w, int32_t m, const fft_complex *z, size_t zs, fft_com
     const double z0r = z[0].re;
     const double z0i = z[0].im;
 #if defined(__SSE2__)
-    // The same operations two lanes at a time: x - y is x + (-y) and a sign flip is exact, so
-    // every finite and infinite value has the bits of the scalar steps below.
+    // The same operations two lanes at a time.
     const __m128d flip_im = _mm_set_pd(-0.0, 0.0);
     const __m128d half = _mm_set1_pd(0.5);
     for (int32_t k = first; 2 * k <= m; ++k) {
-        const __m128d a = _mm_loadu_pd(&z[static_cast<size_t>(k) * zs].re);
-        const __m128d b = _mm_xor_pd(_mm_loadu_pd(&z[static_cast<size_t>(m - k) * zs].re), flip_im);
-        const __m128d e = _mm_add_pd(a, b); // (Er, Ei)
-        const __m128d o = _mm_sub_pd(a, b); // (Or, Oi)
-        const __m128d oc = _mm_mul_pd(o, _mm_set1_pd(w[k - 1].c));
-        const __m128d os = _mm_mul_pd(_mm_shuffle_pd(o, o, 1), _mm_set1_pd(w[k - 1].s));
-        const __m128d t = _mm_add_pd(oc, _mm_xor_pd(os, flip_im)); // (tr, ti)
-        const __m128d ts = _mm_shuffle_pd(t, t, 1);                // (ti, tr)
+        __m128d e, ts;
+        pair_sse2(w, m, k, z, zs, flip_im, e, ts);
         _mm_storeu_pd(&x[static_cast<size_t>(k) * xs].re,
                       _mm_mul_pd(half, _mm_add_pd(e, _mm_xor_pd(ts, flip_im))));
         if (2 * k != m) {
@@ -145,14 +158,8 @@ void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_comp
     const __m128d flip_im = _mm_set_pd(-0.0, 0.0);
     const __m128d half = _mm_set1_pd(0.5);
     for (int32_t k = first; 2 * k <= m; ++k) {
-        const __m128d a = _mm_loadu_pd(&x[static_cast<size_t>(k) * xs].re);
-        const __m128d b = _mm_xor_pd(_mm_loadu_pd(&x[static_cast<size_t>(m - k) * xs].re), flip_im);
-        const __m128d e = _mm_add_pd(a, b); // (Er, Ei)
-        const __m128d o = _mm_sub_pd(a, b); // (Or, Oi)
-        const __m128d oc = _mm_mul_pd(o, _mm_set1_pd(w[k - 1].c));
-        const __m128d os = _mm_mul_pd(_mm_shuffle_pd(o, o, 1), _mm_set1_pd(w[k - 1].s));
-        const __m128d t = _mm_add_pd(oc, _mm_xor_pd(os, flip_re)); // (tr, ti)
-        const __m128d ts = _mm_shuffle_pd(t, t, 1);                // (ti, tr)
+        __m128d e, ts;
+        pair_sse2(w, m, k, x, xs, flip_re, e, ts);
         _mm_storeu_pd(&z[k].re, _mm_mul_pd(half, _mm_add_pd(e, _mm_xor_pd(ts, flip_re))));
         if (2 * k != m) {
             _mm_storeu_pd(&z[m - k].re, _mm_mul_pd(half, _mm_add_pd(_mm_xor_pd(e, flip_im), ts)));
@@ -183,23 +190,35 @@ void join(const twiddle *w, int32_t m, const fft_complex *x, size_t xs, fft_comp
 #if defined(SPECTRA_AVX) && !defined(_WIN64)
 // Two pairs at a time on AVX, lines of stride 1 (the pairs k, m - k and k + 1, m - k - 1, the
 // second half of a register holding the next value): the operations of the SSE2 form lane by
-// lane, so the same bits. Returns the first k it left to split. Not on 64-bit Windows, whose
-// convention leaves a spilled AVX register's stack slot unaligned.
+// lane, so the same bits. Not on 64-bit Windows, whose convention leaves a spilled AVX
+// register's stack slot unaligned.
+//
+// pair_sse2's steps for both pairs at x (stride 1).
+__attribute__((target("avx"), always_inline)) inline void pairs_avx(const twiddle *w, int32_t m,
+                                                                    int32_t k, const fft_complex *x,
+                                                                    __m256d flip, __m256d &e,
+                                                                    __m256d &ts) {
+    const __m256d flip_im = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    const __m256d a = _mm256_loadu_pd(&x[k].re);
+    const __m256d r = _mm256_loadu_pd(&x[m - k - 1].re);
+    const __m256d b = _mm256_xor_pd(_mm256_permute2f128_pd(r, r, 1), flip_im);
+    e = _mm256_add_pd(a, b);
+    const __m256d o = _mm256_sub_pd(a, b);
+    const __m256d cs = _mm256_loadu_pd(&w[k - 1].c);
+    const __m256d oc = _mm256_mul_pd(o, _mm256_unpacklo_pd(cs, cs));
+    const __m256d os = _mm256_mul_pd(_mm256_permute_pd(o, 5), _mm256_unpackhi_pd(cs, cs));
+    const __m256d t = _mm256_add_pd(oc, _mm256_xor_pd(os, flip));
+    ts = _mm256_permute_pd(t, 5);
+}
+
+// split's pass on AVX. Returns the first k it left to split.
 __attribute__((target("avx"))) int32_t split_avx(const twiddle *w, int32_t m, fft_complex *x) {
     const __m256d flip_im = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
     const __m256d half = _mm256_set1_pd(0.5);
     int32_t k = 1;
     for (; 2 * (k + 1) < m; k += 2) {
-        const __m256d a = _mm256_loadu_pd(&x[k].re);
-        const __m256d r = _mm256_loadu_pd(&x[m - k - 1].re);
-        const __m256d b = _mm256_xor_pd(_mm256_permute2f128_pd(r, r, 1), flip_im);
-        const __m256d e = _mm256_add_pd(a, b);
-        const __m256d o = _mm256_sub_pd(a, b);
-        const __m256d cs = _mm256_loadu_pd(&w[k - 1].c);
-        const __m256d oc = _mm256_mul_pd(o, _mm256_unpacklo_pd(cs, cs));
-        const __m256d os = _mm256_mul_pd(_mm256_permute_pd(o, 5), _mm256_unpackhi_pd(cs, cs));
-        const __m256d t = _mm256_add_pd(oc, _mm256_xor_pd(os, flip_im));
-        const __m256d ts = _mm256_permute_pd(t, 5);
+        __m256d e, ts;
+        pairs_avx(w, m, k, x, flip_im, e, ts);
         const __m256d xk = _mm256_mul_pd(half, _mm256_add_pd(e, _mm256_xor_pd(ts, flip_im)));
         const __m256d xm = _mm256_mul_pd(half, _mm256_sub_pd(_mm256_xor_pd(e, flip_im), ts));
         _mm256_storeu_pd(&x[k].re, xk);
@@ -208,7 +227,7 @@ __attribute__((target("avx"))) int32_t split_avx(const twiddle *w, int32_t m, ff
     return k;
 }
 
-// The mirror, from x (stride 1) into z.
+// join's pass on AVX, from x (stride 1) into z.
 __attribute__((target("avx"))) int32_t join_avx(const twiddle *w, int32_t m, const fft_complex *x,
                                                 fft_complex *z) {
     const __m256d flip_re = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
@@ -216,16 +235,8 @@ __attribute__((target("avx"))) int32_t join_avx(const twiddle *w, int32_t m, con
     const __m256d half = _mm256_set1_pd(0.5);
     int32_t k = 1;
     for (; 2 * (k + 1) < m; k += 2) {
-        const __m256d a = _mm256_loadu_pd(&x[k].re);
-        const __m256d r = _mm256_loadu_pd(&x[m - k - 1].re);
-        const __m256d b = _mm256_xor_pd(_mm256_permute2f128_pd(r, r, 1), flip_im);
-        const __m256d e = _mm256_add_pd(a, b);
-        const __m256d o = _mm256_sub_pd(a, b);
-        const __m256d cs = _mm256_loadu_pd(&w[k - 1].c);
-        const __m256d oc = _mm256_mul_pd(o, _mm256_unpacklo_pd(cs, cs));
-        const __m256d os = _mm256_mul_pd(_mm256_permute_pd(o, 5), _mm256_unpackhi_pd(cs, cs));
-        const __m256d t = _mm256_add_pd(oc, _mm256_xor_pd(os, flip_re));
-        const __m256d ts = _mm256_permute_pd(t, 5);
+        __m256d e, ts;
+        pairs_avx(w, m, k, x, flip_re, e, ts);
         const __m256d zk = _mm256_mul_pd(half, _mm256_add_pd(e, _mm256_xor_pd(ts, flip_re)));
         const __m256d zm = _mm256_mul_pd(half, _mm256_add_pd(_mm256_xor_pd(e, flip_im), ts));
         _mm256_storeu_pd(&z[k].re, zk);

@@ -1,27 +1,16 @@
 // The accuracy of the complex plans of other lengths against FFTW's long-double transform: relative
 // rms error below 2e-15 and within 3 times that of FFTW's double-precision plan on the same input,
 // forward and inverse, for mixed radix lengths and chirp-z ones. Native builds only (FFTW).
+#include "fftw_oracle.h"
 #include "spectra_env.h"
 
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace {
-
-using wide = std::vector<fftwl_complex>;
-
-wide widen(const Samples &x) {
-    wide w(x.size());
-    for (std::size_t k = 0; k < x.size(); k++) {
-        w[k][0] = x[k].re;
-        w[k][1] = x[k].im;
-    }
-    return w;
-}
 
 // ||y - ref||_2 / ||ref||_2, summed in long double.
 double rms(const Samples &y, const wide &ref) {
@@ -34,50 +23,14 @@ double rms(const Samples &y, const wide &ref) {
     return static_cast<double>(std::sqrt(e / r));
 }
 
-// FFTW's transform in long double (sign -1 forward, +1 inverse divided by n).
-wide oracle(const Samples &x, int sign) {
-    const int n = static_cast<int>(x.size());
-    wide in = widen(x), out(x.size());
-    fftwl_plan plan = fftwl_plan_dft_1d(n, in.data(), out.data(), sign, FFTW_ESTIMATE);
-    fftwl_execute(plan);
-    fftwl_destroy_plan(plan);
-    if (sign > 0) {
-        for (auto &c : out) {
-            c[0] /= n;
-            c[1] /= n;
-        }
-    }
-    return out;
-}
-
-Samples fftw_double(const Samples &x, int sign) {
-    const int n = static_cast<int>(x.size());
-    Samples in = x, out(x.size());
-    fftw_plan plan =
-        fftw_plan_dft_1d(n, reinterpret_cast<fftw_complex *>(in.data()),
-                         reinterpret_cast<fftw_complex *>(out.data()), sign, FFTW_ESTIMATE);
-    fftw_execute(plan);
-    fftw_destroy_plan(plan);
-    if (sign > 0) {
-        for (auto &c : out) {
-            c.re /= n;
-            c.im /= n;
-        }
-    }
-    return out;
-}
-
 Samples planned(const Samples &x, int kind) {
     const int n = static_cast<int>(x.size());
     const std::size_t size = lib.spectra_plan_size(n, kind);
-    void *memory = std::aligned_alloc(16, (size + 15) / 16 * 16);
-    const spectra_plan *plan = lib.spectra_plan_init(memory, size, n, kind);
-    const std::size_t work_size = lib.spectra_work_size(plan);
-    void *work = std::aligned_alloc(16, (work_size + 31) / 16 * 16);
+    aligned memory = aligned_bytes(size);
+    const spectra_plan *plan = lib.spectra_plan_init(memory.data(), size, n, kind);
+    aligned work = aligned_bytes(lib.spectra_work_size(plan));
     Samples y(x.size());
-    lib.spectra_execute(plan, 1, x.data(), 1, n, y.data(), 1, n, work);
-    std::free(work);
-    std::free(memory);
+    lib.spectra_execute(plan, 1, x.data(), 1, n, y.data(), 1, n, work.data());
     return y;
 }
 
@@ -87,7 +40,7 @@ TEST(MixedAccuracy, WithinThreeTimesFftwDoubleAndBelow2e15) {
         const Samples x = random_samples(n, 500u + static_cast<unsigned>(n));
         for (int kind : {SPECTRA_FORWARD, SPECTRA_INVERSE}) {
             const int sign = kind == SPECTRA_FORWARD ? FFTW_FORWARD : FFTW_BACKWARD;
-            const wide ref = oracle(x, sign);
+            const wide ref = fftw_long_double(x, sign);
             const double ours = rms(planned(x, kind), ref);
             const double theirs = rms(fftw_double(x, sign), ref);
             EXPECT_LT(ours, 2e-15) << "n=" << n << " kind " << kind;

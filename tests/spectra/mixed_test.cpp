@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -84,37 +83,19 @@ long first_difference(const fft_complex *a, const fft_complex *b, std::size_t co
                            << (want)[at_].im << ")";                                               \
     } while (0)
 
-// bytes of memory at a 16-byte aligned address (the C runtime of the Windows builds has no
-// aligned_alloc).
-struct block {
-    std::vector<unsigned char> bytes;
-    unsigned char *at = nullptr;
-    unsigned char *get() const {
-        return at;
-    }
-};
-
-block aligned(std::size_t bytes) {
-    block b;
-    b.bytes.resize(bytes + 16);
-    const auto address = reinterpret_cast<std::uintptr_t>(b.bytes.data());
-    b.at = b.bytes.data() + (16 - address % 16) % 16;
-    return b;
-}
-
 // A plan of n and kind with its work area.
 struct made_plan {
-    block memory, work;
+    aligned memory, work;
     const spectra_plan *plan = nullptr;
 };
 
 made_plan make(int n, int kind_of_plan) {
     made_plan p;
     const std::size_t size = lib.spectra_plan_size(n, kind_of_plan);
-    p.memory = aligned(size);
-    p.plan = lib.spectra_plan_init(p.memory.get(), size, n, kind_of_plan);
+    p.memory = aligned_bytes(size);
+    p.plan = lib.spectra_plan_init(p.memory.data(), size, n, kind_of_plan);
     if (p.plan) {
-        p.work = aligned(lib.spectra_work_size(p.plan));
+        p.work = aligned_bytes(lib.spectra_work_size(p.plan));
     }
     return p;
 }
@@ -135,11 +116,11 @@ void check_length(int n, bool every_kind) {
             std::vector<fft_complex> want(input.size()), got(input.size());
             ref_plan_line(input.data(), want.data(), n, inverse);
             auto in = input;
-            lib.spectra_execute(p.plan, 1, in.data(), 1, n, got.data(), 1, n, p.work.get());
+            lib.spectra_execute(p.plan, 1, in.data(), 1, n, got.data(), 1, n, p.work.data());
             EXPECT_SAME_RESULTS(got.data(), want.data(), got.size(), what + ", apart");
             EXPECT_EQ(std::memcmp(in.data(), input.data(), sizeof in[0] * in.size()), 0)
                 << what << ": in changed";
-            lib.spectra_execute(p.plan, 1, in.data(), 1, n, in.data(), 1, n, p.work.get());
+            lib.spectra_execute(p.plan, 1, in.data(), 1, n, in.data(), 1, n, p.work.data());
             EXPECT_SAME_RESULTS(in.data(), want.data(), in.size(), what + ", in place");
         }
     }
@@ -210,7 +191,7 @@ TEST(MixedPlans, BatchesInEveryLayoutHaveEachLinesBits) {
                 }
                 const auto in_before = in_bits;
                 lib.spectra_execute(p.plan, count, in, l.in_stride, l.in_dist, out, l.out_stride,
-                                    l.out_dist, p.work.get());
+                                    l.out_dist, p.work.data());
                 const int stride = l.in_place ? l.in_stride : l.out_stride;
                 const int dist = l.in_place ? l.in_dist : l.out_dist;
                 std::vector<bool> is_line(l.in_place ? in_bits.size() / 2 : out_bits.size() / 2);
@@ -247,15 +228,15 @@ TEST(MixedPlans, CopiedPlanGivesTheSameBits) {
         made_plan p = make(n, SPECTRA_FORWARD);
         ASSERT_NE(p.plan, nullptr);
         const std::size_t size = lib.spectra_plan_size(n, SPECTRA_FORWARD);
-        block copy = aligned(size);
-        std::memcpy(copy.get(), p.memory.get(), size);
-        std::memset(p.memory.get(), 0xa5, size / 2);
-        const auto *moved = reinterpret_cast<const spectra_plan *>(copy.get());
+        aligned copy = aligned_bytes(size);
+        std::memcpy(copy.data(), p.memory.data(), size);
+        std::memset(p.memory.data(), 0xa5, size / 2);
+        const auto *moved = reinterpret_cast<const spectra_plan *>(copy.data());
         const auto input = samples(kind::random, n, 11u);
         std::vector<fft_complex> want(input.size()), got(input.size());
         ref_plan_line(input.data(), want.data(), n, 0);
         for (int call = 0; call < 2; call++) {
-            lib.spectra_execute(moved, 1, input.data(), 1, n, got.data(), 1, n, p.work.get());
+            lib.spectra_execute(moved, 1, input.data(), 1, n, got.data(), 1, n, p.work.data());
             EXPECT_SAME_RESULTS(got.data(), want.data(), got.size(),
                                 "n=" + std::to_string(n) + ", call " + std::to_string(call));
         }
@@ -280,21 +261,15 @@ TEST(Concurrency, MixedPlansSharedByThreads) {
                 ref_plan_line(inputs.back().data(), wants.back().data(), n, inverse);
             }
             std::vector<int> wrong(threads, 0);
-            std::vector<std::thread> pool;
-            for (int t = 0; t < threads; t++) {
-                pool.emplace_back([&, t] {
-                    block work = aligned(lib.spectra_work_size(p.plan));
-                    std::vector<fft_complex> out(inputs[t].size());
-                    for (int r = 0; r < rounds; r++) {
-                        lib.spectra_execute(p.plan, 1, inputs[t].data(), 1, n, out.data(), 1, n,
-                                            work.get());
-                        wrong[t] += first_difference(out.data(), wants[t].data(), out.size()) != -1;
-                    }
-                });
-            }
-            for (std::thread &th : pool) {
-                th.join();
-            }
+            run_together(threads, [&](int t) {
+                aligned work = aligned_bytes(lib.spectra_work_size(p.plan));
+                std::vector<fft_complex> out(inputs[t].size());
+                for (int r = 0; r < rounds; r++) {
+                    lib.spectra_execute(p.plan, 1, inputs[t].data(), 1, n, out.data(), 1, n,
+                                        work.data());
+                    wrong[t] += first_difference(out.data(), wants[t].data(), out.size()) != -1;
+                }
+            });
             for (int t = 0; t < threads; t++) {
                 EXPECT_EQ(wrong[t], 0) << direction_name(inverse) << " n=" << n << " thread " << t;
             }

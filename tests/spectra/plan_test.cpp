@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -441,28 +439,17 @@ TEST(Concurrency, ThreadsShareOnePlan) {
             wants.push_back(want);
         }
         std::vector<int> wrong(static_cast<size_t>(threads), 0);
-        std::atomic<int> arrived{0};
-        std::vector<std::thread> pool;
-        for (int t = 0; t < threads; ++t) {
-            pool.emplace_back([&, t] {
-                arrived.fetch_add(1);
-                while (arrived.load() < threads) {
-                    std::this_thread::yield();
+        run_together(threads, [&](int t) {
+            const Samples &in = inputs[static_cast<size_t>(t)];
+            for (int round = 0; round < rounds; ++round) {
+                Samples out(in.size());
+                lib.spectra_execute(p.plan, 3, in.data(), 1, n, out.data(), 1, n, nullptr);
+                if (!same_bytes(out.data(), wants[static_cast<size_t>(t)].data(),
+                                out.size() * sizeof out[0])) {
+                    ++wrong[static_cast<size_t>(t)];
                 }
-                const Samples &in = inputs[static_cast<size_t>(t)];
-                for (int round = 0; round < rounds; ++round) {
-                    Samples out(in.size());
-                    lib.spectra_execute(p.plan, 3, in.data(), 1, n, out.data(), 1, n, nullptr);
-                    if (!same_bytes(out.data(), wants[static_cast<size_t>(t)].data(),
-                                    out.size() * sizeof out[0])) {
-                        ++wrong[static_cast<size_t>(t)];
-                    }
-                }
-            });
-        }
-        for (std::thread &th : pool) {
-            th.join();
-        }
+            }
+        });
         for (int t = 0; t < threads; ++t) {
             EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << k.name << " thread " << t;
         }

@@ -1,6 +1,7 @@
 // The real plans' accuracy against FFTW's long-double r2c and c2r transforms: the relative rms
 // error within 3 times that of FFTW's double-precision r2c and c2r plans on the same input, and
 // below 2e-15, up to 2^20.
+#include "fftw_oracle.h"
 #include "spectra_env.h"
 
 #include <fftw3.h>
@@ -13,27 +14,6 @@
 #include <vector>
 
 namespace {
-
-// 16-byte aligned memory, for plans and work areas: the standard allocators promise only 8 bytes
-// on some 32-bit targets, so the start is found within a few spare bytes.
-struct aligned {
-    std::vector<unsigned char> raw;
-    size_t bytes = 0;
-    unsigned char *data() {
-        unsigned char *p = raw.data();
-        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
-    }
-    const unsigned char *data() const {
-        const unsigned char *p = raw.data();
-        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
-    }
-};
-aligned aligned_bytes(size_t bytes) {
-    aligned a;
-    a.raw.resize(bytes + 16);
-    a.bytes = bytes;
-    return a;
-}
 
 using RealOracle = ::testing::Test;
 
@@ -48,6 +28,16 @@ double rms(const double *y, const long double *ref, std::size_t values) {
     return static_cast<double>(std::sqrt(e2 / r2));
 }
 
+// The library's real plan of n (kind) on one line, in (in_dist values) to out (out_dist).
+void run_real(int n, int kind, const void *in, int in_dist, void *out, int out_dist) {
+    const size_t bytes = lib.spectra_plan_size(n, kind);
+    aligned plan = aligned_bytes(bytes);
+    spectra_plan *p = lib.spectra_plan_init(plan.data(), bytes, n, kind);
+    EXPECT_NE(p, nullptr);
+    aligned work = aligned_bytes(lib.spectra_work_size(p));
+    lib.spectra_execute(p, 1, in, 1, in_dist, out, 1, out_dist, work.data());
+}
+
 struct errors {
     double spectra, fftw;
 };
@@ -60,27 +50,14 @@ errors forward_errors(int n) {
             j % 2 ? c[static_cast<std::size_t>(j / 2)].im : c[static_cast<std::size_t>(j / 2)].re;
     }
     int h = n / 2 + 1;
-    std::vector<long double> xl(x.begin(), x.end());
-    std::vector<long double> ref(2 * static_cast<std::size_t>(h));
-    fftwl_plan pl = fftwl_plan_dft_r2c_1d(
-        n, xl.data(), reinterpret_cast<fftwl_complex *>(ref.data()), FFTW_ESTIMATE);
-    fftwl_execute(pl);
-    fftwl_destroy_plan(pl);
-
-    std::vector<double> xd(x), yd(2 * static_cast<std::size_t>(h));
-    fftw_plan pd = fftw_plan_dft_r2c_1d(n, xd.data(), reinterpret_cast<fftw_complex *>(yd.data()),
-                                        FFTW_ESTIMATE);
-    fftw_execute(pd);
-    fftw_destroy_plan(pd);
-
-    const size_t bytes = lib.spectra_plan_size(n, SPECTRA_REAL_FORWARD);
-    aligned plan = aligned_bytes(bytes);
-    spectra_plan *p = lib.spectra_plan_init(plan.data(), bytes, n, SPECTRA_REAL_FORWARD);
-    EXPECT_NE(p, nullptr);
-    aligned work = aligned_bytes(lib.spectra_work_size(p));
+    const wide ref = fftw_r2c_long_double(x);
+    const std::vector<fft_complex> yd = fftw_r2c_double(x);
     std::vector<fft_complex> y(static_cast<std::size_t>(h));
-    lib.spectra_execute(p, 1, x.data(), 1, n, y.data(), 1, h, work.data());
-    return {rms(&y[0].re, ref.data(), ref.size()), rms(yd.data(), ref.data(), ref.size())};
+    run_real(n, SPECTRA_REAL_FORWARD, x.data(), n, y.data(), h);
+    // Both parts of each value, in a row.
+    const long double *r = &ref[0][0];
+    const std::size_t parts = 2 * static_cast<std::size_t>(h);
+    return {rms(&y[0].re, r, parts), rms(&yd[0].re, r, parts)};
 }
 
 errors inverse_errors(int n) {
@@ -91,36 +68,11 @@ errors inverse_errors(int n) {
     if (n % 2 == 0) {
         X[static_cast<std::size_t>(h - 1)].im = 0.0;
     }
-    std::vector<long double> Xl(2 * static_cast<std::size_t>(h)), ref(static_cast<std::size_t>(n));
-    for (int k = 0; k < h; k++) {
-        Xl[2 * static_cast<std::size_t>(k)] = X[static_cast<std::size_t>(k)].re;
-        Xl[2 * static_cast<std::size_t>(k) + 1] = X[static_cast<std::size_t>(k)].im;
-    }
-    fftwl_plan pl = fftwl_plan_dft_c2r_1d(n, reinterpret_cast<fftwl_complex *>(Xl.data()),
-                                          ref.data(), FFTW_ESTIMATE);
-    fftwl_execute(pl);
-    fftwl_destroy_plan(pl);
-    for (auto &v : ref) {
-        v /= n;
-    }
-    // c2r destroys its input: a copy.
-    std::vector<fft_complex> Xd(X);
-    std::vector<double> yd(static_cast<std::size_t>(n));
-    fftw_plan pd = fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex *>(Xd.data()), yd.data(),
-                                        FFTW_ESTIMATE);
-    fftw_execute(pd);
-    fftw_destroy_plan(pd);
-    for (auto &v : yd) {
-        v /= n;
-    }
+    const std::vector<long double> ref = fftw_c2r_long_double(X, n);
+    const std::vector<double> yd = fftw_c2r_double(X, n);
 
-    const size_t bytes = lib.spectra_plan_size(n, SPECTRA_REAL_INVERSE);
-    aligned plan = aligned_bytes(bytes);
-    spectra_plan *p = lib.spectra_plan_init(plan.data(), bytes, n, SPECTRA_REAL_INVERSE);
-    EXPECT_NE(p, nullptr);
-    aligned work = aligned_bytes(lib.spectra_work_size(p));
     std::vector<double> y(static_cast<std::size_t>(n));
-    lib.spectra_execute(p, 1, X.data(), 1, h, y.data(), 1, n, work.data());
+    run_real(n, SPECTRA_REAL_INVERSE, X.data(), h, y.data(), n);
     return {rms(y.data(), ref.data(), ref.size()), rms(yd.data(), ref.data(), ref.size())};
 }
 

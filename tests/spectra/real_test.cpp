@@ -17,33 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using RealPlan = ::testing::Test;
-
-// 16-byte aligned memory, for plans and work areas: the standard allocators promise only 8 bytes
-// on some 32-bit targets, so the start is found within a few spare bytes.
-struct aligned {
-    std::vector<unsigned char> raw;
-    size_t bytes = 0;
-    unsigned char *data() {
-        unsigned char *p = raw.data();
-        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
-    }
-    const unsigned char *data() const {
-        const unsigned char *p = raw.data();
-        return p + (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
-    }
-};
-aligned aligned_bytes(size_t bytes) {
-    aligned a;
-    a.raw.resize(bytes + 16);
-    a.bytes = bytes;
-    return a;
-}
 
 struct plan_memory {
     aligned memory;
@@ -313,6 +291,15 @@ std::size_t span(side s, int length, int count) {
            static_cast<std::size_t>(length - 1) * static_cast<std::size_t>(s.stride) + 1;
 }
 
+// Values 0 .. length - 1 of line into line i of a batch laid out as s.
+template <typename T>
+void put_line(std::vector<T> &batch, side s, int i, const std::vector<T> &line, int length) {
+    for (int k = 0; k < length; k++) {
+        batch[static_cast<std::size_t>(i * s.dist + k * s.stride)] =
+            line[static_cast<std::size_t>(k)];
+    }
+}
+
 // Every batch line has the bits of the single call on that line; in is left alone and nothing
 // outside the lines is written.
 TEST_F(RealPlan, BatchLinesHaveTheSingleCallsBits) {
@@ -335,10 +322,7 @@ TEST_F(RealPlan, BatchLinesHaveTheSingleCallsBits) {
                 std::vector<std::vector<double>> lines;
                 for (int i = 0; i < count; i++) {
                     lines.push_back(reals(n, 100 + static_cast<std::uint64_t>(i)));
-                    for (int k = 0; k < n; k++) {
-                        in[static_cast<std::size_t>(i * l.real.dist + k * l.real.stride)] =
-                            lines.back()[static_cast<std::size_t>(k)];
-                    }
+                    put_line(in, l.real, i, lines.back(), n);
                 }
                 const auto in_before = in;
                 lib.spectra_execute(f.plan, count, in.data(), l.real.stride, l.real.dist,
@@ -346,12 +330,8 @@ TEST_F(RealPlan, BatchLinesHaveTheSingleCallsBits) {
                 EXPECT_EQ(first_difference(in, in_before), -1);
                 auto expected = std::vector<fft_complex>(out.size(), {guard, guard});
                 for (int i = 0; i < count; i++) {
-                    const auto X = forward(f, lines[static_cast<std::size_t>(i)]);
-                    for (int k = 0; k < h; k++) {
-                        expected[static_cast<std::size_t>(i * l.complex.dist +
-                                                          k * l.complex.stride)] =
-                            X[static_cast<std::size_t>(k)];
-                    }
+                    put_line(expected, l.complex, i, forward(f, lines[static_cast<std::size_t>(i)]),
+                             h);
                 }
                 EXPECT_EQ(first_difference(out, expected), -1);
 
@@ -361,10 +341,7 @@ TEST_F(RealPlan, BatchLinesHaveTheSingleCallsBits) {
                 std::vector<std::vector<fft_complex>> spectra;
                 for (int i = 0; i < count; i++) {
                     spectra.push_back(half_spectrum(n, 500 + static_cast<std::uint64_t>(i)));
-                    for (int k = 0; k < h; k++) {
-                        vin[static_cast<std::size_t>(i * l.complex.dist + k * l.complex.stride)] =
-                            spectra.back()[static_cast<std::size_t>(k)];
-                    }
+                    put_line(vin, l.complex, i, spectra.back(), h);
                 }
                 const auto vin_before = vin;
                 lib.spectra_execute(b.plan, count, vin.data(), l.complex.stride, l.complex.dist,
@@ -372,11 +349,8 @@ TEST_F(RealPlan, BatchLinesHaveTheSingleCallsBits) {
                 EXPECT_EQ(first_difference(vin, vin_before), -1);
                 std::vector<double> vexpected(vout.size(), guard);
                 for (int i = 0; i < count; i++) {
-                    const auto y = inverse(b, spectra[static_cast<std::size_t>(i)], n);
-                    for (int k = 0; k < n; k++) {
-                        vexpected[static_cast<std::size_t>(i * l.real.dist + k * l.real.stride)] =
-                            y[static_cast<std::size_t>(k)];
-                    }
+                    put_line(vexpected, l.real, i,
+                             inverse(b, spectra[static_cast<std::size_t>(i)], n), n);
                 }
                 EXPECT_EQ(first_difference(vout, vexpected), -1);
             }
@@ -507,29 +481,23 @@ TEST_F(RealPlan, ThreadsShareOnePlan) {
                             f.work.data());
     }
     std::vector<int> wrong(static_cast<std::size_t>(threads), 0);
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++) {
-        pool.emplace_back([&, t] {
-            aligned fw = aligned_bytes(lib.spectra_work_size(f.plan));
-            aligned bw = aligned_bytes(lib.spectra_work_size(b.plan));
-            const std::size_t i = static_cast<std::size_t>(t);
-            for (int round = 0; round < 4; round++) {
-                std::vector<fft_complex> X(want[i].size());
-                lib.spectra_execute(f.plan, lines, x[i].data(), 1, n, X.data(), 1, h, fw.data());
-                wrong[i] += first_difference(X, want[i]) != -1;
-                std::vector<double> y(x[i].size()), y1(x[i].size());
-                lib.spectra_execute(b.plan, lines, X.data(), 1, h, y.data(), 1, n, bw.data());
-                for (int line = 0; line < lines; line++) {
-                    lib.spectra_execute(b.plan, 1, X.data() + h * line, 1, h, y1.data() + n * line,
-                                        1, n, bw.data());
-                }
-                wrong[i] += first_difference(y, y1) != -1;
+    run_together(threads, [&](int t) {
+        aligned fw = aligned_bytes(lib.spectra_work_size(f.plan));
+        aligned bw = aligned_bytes(lib.spectra_work_size(b.plan));
+        const std::size_t i = static_cast<std::size_t>(t);
+        for (int round = 0; round < 4; round++) {
+            std::vector<fft_complex> X(want[i].size());
+            lib.spectra_execute(f.plan, lines, x[i].data(), 1, n, X.data(), 1, h, fw.data());
+            wrong[i] += first_difference(X, want[i]) != -1;
+            std::vector<double> y(x[i].size()), y1(x[i].size());
+            lib.spectra_execute(b.plan, lines, X.data(), 1, h, y.data(), 1, n, bw.data());
+            for (int line = 0; line < lines; line++) {
+                lib.spectra_execute(b.plan, 1, X.data() + h * line, 1, h, y1.data() + n * line, 1,
+                                    n, bw.data());
             }
-        });
-    }
-    for (std::thread &th : pool) {
-        th.join();
-    }
+            wrong[i] += first_difference(y, y1) != -1;
+        }
+    });
     for (int t = 0; t < threads; t++) {
         EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0) << "thread " << t;
     }

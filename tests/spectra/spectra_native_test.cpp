@@ -113,14 +113,28 @@ TEST(Oracle, DirectTransformsWithinALinearBound) {
     std::printf("largest dft/idft error: %.3g of the bound\n", worst_ratio);
 }
 
-TEST(Exports, DynamicSymbolTableHoldsExactlyTheExportList) {
-    const std::string command =
-        std::string("\"") + SPECTRA_NM + "\" -D --defined-only \"" + spectra_library_path() + "\"";
+// The lines nm prints of the library's dynamic symbol table with these options (command, the
+// call); false where nm cannot be started or fails.
+bool nm_lines(const char *options, std::string &command, std::vector<std::string> &lines) {
+    command =
+        std::string("\"") + SPECTRA_NM + "\" -D " + options + " \"" + spectra_library_path() + "\"";
     FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr) << command;
-    std::set<std::string> found;
+    if (pipe == nullptr) {
+        return false;
+    }
     char line[512];
     while (std::fgets(line, sizeof line, pipe)) {
+        lines.push_back(line);
+    }
+    return pclose(pipe) == 0;
+}
+
+TEST(Exports, DynamicSymbolTableHoldsExactlyTheExportList) {
+    std::string command;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(nm_lines("--defined-only", command, lines)) << command;
+    std::set<std::string> found;
+    for (const std::string &line : lines) {
         // "<address> <type> <name>[@version]"
         std::istringstream fields(line);
         std::string address, type, name;
@@ -129,7 +143,6 @@ TEST(Exports, DynamicSymbolTableHoldsExactlyTheExportList) {
             EXPECT_EQ(type, "T") << name << " is not a global function";
         }
     }
-    ASSERT_EQ(pclose(pipe), 0) << command;
     const std::set<std::string> expected(std::begin(spectra_export_names),
                                          std::end(spectra_export_names));
     EXPECT_EQ(found, expected);
@@ -138,13 +151,11 @@ TEST(Exports, DynamicSymbolTableHoldsExactlyTheExportList) {
 // The library allocates nothing and starts no thread: it imports no allocator and no thread
 // call. What it imports at all, read from its dynamic symbol table, against those names.
 TEST(Exports, ImportsNoAllocatorAndNoThreadCall) {
-    const std::string command = std::string("\"") + SPECTRA_NM + "\" -D --undefined-only \"" +
-                                spectra_library_path() + "\"";
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr) << command;
+    std::string command;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(nm_lines("--undefined-only", command, lines)) << command;
     std::set<std::string> imports;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
+    for (const std::string &line : lines) {
         // "<type> <name>[@version]"
         std::istringstream fields(line);
         std::string type, name;
@@ -152,7 +163,6 @@ TEST(Exports, ImportsNoAllocatorAndNoThreadCall) {
             imports.insert(name.substr(0, name.find('@')));
         }
     }
-    ASSERT_EQ(pclose(pipe), 0) << command;
     ASSERT_TRUE(imports.count("sincos") || imports.count("cos")) << "no import read";
     const std::string forbidden[] = {
         "malloc",   "calloc", "realloc", "free", "aligned_alloc", "posix_memalign",

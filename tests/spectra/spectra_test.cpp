@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +15,6 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern "C" size_t header_sizeof_sample_in_c(void);
@@ -537,25 +535,11 @@ TEST(Concurrency, ThreadsGetTheSameBitsAsOneCallAlone) {
     const std::vector<unsigned char> alone = call_every_export();
     const int threads = 8, rounds = 3;
     std::vector<std::vector<unsigned char>> results(threads * rounds);
-    // The threads start together. They count in and spin rather than wait on a std::latch:
-    // mingw-w64's libstdc++ waits on atomics through a condition variable that can miss a
-    // wake-up, which left threads waiting forever under Wine.
-    std::atomic<int> arrived{0};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) {
-        pool.emplace_back([&, t] {
-            arrived.fetch_add(1);
-            while (arrived.load() < threads) {
-                std::this_thread::yield();
-            }
-            for (int round = 0; round < rounds; ++round) {
-                results[t * rounds + round] = call_every_export();
-            }
-        });
-    }
-    for (std::thread &th : pool) {
-        th.join();
-    }
+    run_together(threads, [&](int t) {
+        for (int round = 0; round < rounds; ++round) {
+            results[t * rounds + round] = call_every_export();
+        }
+    });
     for (size_t i = 0; i < results.size(); ++i) {
         EXPECT_TRUE(results[i] == alone) << "thread " << i / rounds << " round " << i % rounds;
     }

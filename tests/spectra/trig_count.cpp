@@ -234,11 +234,10 @@ TEST(TrigCount, PlansEvaluateTheirAnglesOnceWhenMade) {
         for (int32_t n : {1, 2, 8, 16, 64, 256, 1024, 1 << 15}) {
             const std::string what = "kind " + std::to_string(kind) + " n=" + std::to_string(n);
             const size_t bytes = lib.spectra_plan_size(n, kind);
-            std::vector<unsigned char> raw(bytes + 16);
-            void *memory = raw.data() + (16 - reinterpret_cast<uintptr_t>(raw.data()) % 16) % 16;
+            aligned memory = aligned_bytes(bytes);
             const spectra_plan *plan = nullptr;
             const count_result made =
-                count_calls([&] { plan = lib.spectra_plan_init(memory, bytes, n, kind); });
+                count_calls([&] { plan = lib.spectra_plan_init(memory.data(), bytes, n, kind); });
             ASSERT_NE(plan, nullptr) << what;
             EXPECT_EQ(made.evaluations, n == 1 ? 0 : n / 2) << what << ": made";
             EXPECT_EQ(made.cos, made.sin) << what << ": cos and sin unpaired";
@@ -352,24 +351,20 @@ TEST(TrigCount, RealPlansEvaluateOnlyWhenMade) {
             const int32_t n = 2 << p;
             const size_t bytes = lib.spectra_plan_size(n, kind);
             ASSERT_GT(bytes, 0u) << n;
-            // 16-byte aligned, from a few spare bytes: some 32-bit allocators align to 8 alone.
-            auto aligned = [](std::vector<unsigned char> &v) {
-                return v.data() + (16 - reinterpret_cast<std::uintptr_t>(v.data()) % 16) % 16;
-            };
-            std::vector<unsigned char> memory(bytes + 16);
+            aligned memory = aligned_bytes(bytes);
             spectra_plan *plan = nullptr;
             const count_result made =
-                count_calls([&] { plan = lib.spectra_plan_init(aligned(memory), bytes, n, kind); });
+                count_calls([&] { plan = lib.spectra_plan_init(memory.data(), bytes, n, kind); });
             ASSERT_NE(plan, nullptr) << n;
             EXPECT_EQ(made.evaluations, n >= 4 ? n / 2 : 0) << "kind " << kind << " n=" << n;
             EXPECT_EQ(made.cos, made.sin) << "kind " << kind << " n=" << n;
-            std::vector<unsigned char> work(lib.spectra_work_size(plan) + 16);
+            aligned work = aligned_bytes(lib.spectra_work_size(plan));
             // Three lines of n reals, n + 2 apart, and of n / 2 + 1 values.
             std::vector<fft_complex> in(3 * static_cast<size_t>(n + 2)), out(in.size());
             const bool forward = kind == SPECTRA_REAL_FORWARD;
             const count_result ran = count_calls([&] {
                 lib.spectra_execute(plan, 3, in.data(), 1, forward ? n + 2 : n / 2 + 1, out.data(),
-                                    1, forward ? n / 2 + 1 : n + 2, aligned(work));
+                                    1, forward ? n / 2 + 1 : n + 2, work.data());
             });
             EXPECT_EQ(ran.evaluations + ran.sin, 0) << "kind " << kind << " n=" << n;
         }
@@ -384,19 +379,18 @@ TEST(TrigCount, MixedPlansEvaluateOnlyWhenMade) {
     for (int32_t n : {3, 12, 1000, 1009, 2 * 1009}) {
         for (int32_t kind : {SPECTRA_FORWARD, SPECTRA_INVERSE}) {
             const size_t bytes = lib.spectra_plan_size(n, kind);
-            std::vector<unsigned char> memory(bytes + 16);
-            void *at = memory.data() + (16 - reinterpret_cast<uintptr_t>(memory.data()) % 16) % 16;
+            aligned memory = aligned_bytes(bytes);
             const spectra_plan *plan = nullptr;
             const count_result made =
-                count_calls([&] { plan = lib.spectra_plan_init(at, bytes, n, kind); });
+                count_calls([&] { plan = lib.spectra_plan_init(memory.data(), bytes, n, kind); });
             ASSERT_NE(plan, nullptr) << "n=" << n;
             EXPECT_GT(made.evaluations, 0) << "n=" << n << " kind " << kind;
-            std::vector<unsigned char> work(lib.spectra_work_size(plan) + 16);
-            void *w = work.data() + (16 - reinterpret_cast<uintptr_t>(work.data()) % 16) % 16;
+            aligned work = aligned_bytes(lib.spectra_work_size(plan));
             const Samples in = random_samples(n, 5);
             Samples out(in.size());
-            const count_result ran = count_calls(
-                [&] { lib.spectra_execute(plan, 1, in.data(), 1, n, out.data(), 1, n, w); });
+            const count_result ran = count_calls([&] {
+                lib.spectra_execute(plan, 1, in.data(), 1, n, out.data(), 1, n, work.data());
+            });
             EXPECT_EQ(ran.evaluations + ran.sin, 0) << "n=" << n << " kind " << kind;
         }
     }
