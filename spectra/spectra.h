@@ -88,8 +88,16 @@ void idft_many(const fft_complex *in, fft_complex *out, int32_t n, int32_t count
  * made it; spectra_execute refuses any other. */
 typedef struct spectra_plan spectra_plan;
 
-/* The kinds of transform a plan makes: complex forward (unscaled) and inverse (divided by n),
- * real input to the half spectrum, and back. */
+/* The kinds of transform a plan makes, for every n >= 1 (docs/spectra.md fixes every bit):
+ * SPECTRA_FORWARD (unscaled) and SPECTRA_INVERSE (divided by n) take n fft_complex samples a line
+ * to n; a power of two has exactly the bits of fft and ifft, other lengths run a mixed radix or,
+ * for a prime factor above 61, a chirp-z transform, at n log n.
+ * SPECTRA_REAL_FORWARD takes n doubles a line to the n / 2 + 1 values X[0 .. n/2] of the forward
+ * transform; SPECTRA_REAL_INVERSE takes those values back to n doubles, divided by n, and never
+ * reads the imaginary parts of X[0] and, for even n, of X[n/2]. Their strides and dists count
+ * doubles on the real side and fft_complex on the other; their one in-place form is out equal
+ * to in with stride 1 on both sides and the real side's dist twice the complex side's (lines of
+ * 2 * (n / 2 + 1) doubles, the reals first); otherwise out must not overlap in. */
 enum {
     SPECTRA_FORWARD = 0,
     SPECTRA_INVERSE = 1,
